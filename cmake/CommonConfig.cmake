@@ -1,0 +1,41 @@
+# Language standard, warnings and sanitizers for every target of the project: each target
+# links snmpwex_common instead of setting flags of its own.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+option(SNMPWEX_WERROR "Treat compiler warnings as errors" OFF)
+set(SNMPWEX_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, 'address,undefined' or 'thread'")
+
+add_library(snmpwex_common INTERFACE)
+target_compile_options(snmpwex_common INTERFACE -Wall -Wextra -Wpedantic)
+if(SNMPWEX_WERROR)
+  target_compile_options(snmpwex_common INTERFACE -Werror)
+endif()
+if(SNMPWEX_SANITIZE)
+  target_compile_options(snmpwex_common INTERFACE -fsanitize=${SNMPWEX_SANITIZE} -fno-omit-frame-pointer
+                                                  -fno-sanitize-recover=all)
+  target_link_options(snmpwex_common INTERFACE -fsanitize=${SNMPWEX_SANITIZE})
+endif()
+
+# Adds a GoogleTest executable and registers its tests with CTest.
+#   snmpwex_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TSAN])
+# LABELS: "unit" (no outside process), "agent" (starts the real snmpd), "slow".
+# TSAN marks tests that the ThreadSanitizer build runs; in that build only they are added.
+function(snmpwex_add_test)
+  cmake_parse_arguments(T "TSAN" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(SNMPWEX_SANITIZE STREQUAL "thread" AND NOT T_TSAN)
+    return()
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main snmpwex_common)
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+                       PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  if(T_TSAN)
+    set_property(GLOBAL APPEND PROPERTY SNMPWEX_TSAN_TESTS ${T_NAME})
+  endif()
+endfunction()
