@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a project header from a folder its layer may not reach,
+# or when code below app/ includes Qt or code outside wrapper/ includes Net-SNMP's library
+# loader pieces. Usage: check_includes.sh <project root>
+set -euo pipefail
+root="$1"
+
+declare -A allowed=(
+  [wrapper]=""
+  [values]=""
+  [snmpconst]="values"
+  [framework]=""
+  [snmpclient]="wrapper framework snmpconst values"
+  [oidlib]="framework snmpclient snmpconst values"
+  [checks]="framework snmpclient oidlib snmpconst values"
+  [app]="checks oidlib snmpclient framework snmpconst values wrapper"
+)
+layers="${!allowed[*]}"
+bad=0
+for layer in $layers; do
+  [[ -d "$root/$layer" ]] || continue
+  while IFS= read -r -d '' file; do
+    while IFS= read -r line; do
+      inc="${line#*\"}"; inc="${inc%%\"*}"
+      target="${inc%%/*}"
+      [[ "$inc" == */* ]] || continue
+      [[ " $layers " == *" $target "* ]] || continue
+      [[ "$target" == "$layer" ]] && continue
+      if [[ " ${allowed[$layer]} " != *" $target "* ]]; then
+        echo "layering: ${file#"$root/"} includes \"$inc\" ($layer may not include $target)"
+        bad=1
+      fi
+    done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
+    if [[ "$layer" != app ]] && grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file"; then
+      echo "layering: ${file#"$root/"} includes Qt below app/"; bad=1
+    fi
+  done < <(find "$root/$layer" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) -print0)
+done
+if ((bad == 0)); then echo "layering: all includes go down"; fi
+exit "$bad"
