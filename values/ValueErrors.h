@@ -1,0 +1,29 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Errors raised by the value types. Callers that must tell a range violation from a text
+// that is no number catch the specific type; everything else can catch ValueError.
+class ValueError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A number does not fit the requested type (the message names the number and the type).
+class ValueRangeError : public ValueError {
+  public:
+    using ValueError::ValueError;
+};
+
+// A text is not a number of the requested kind (the message quotes the text).
+class ValueConversionError : public ValueError {
+  public:
+    using ValueError::ValueError;
+};
+
+// An operation gave up because its result would be inconsistent with its input.
+class ValueAbortError : public ValueError {
+  public:
+    using ValueError::ValueError;
+};
