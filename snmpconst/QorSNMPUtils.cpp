@@ -1,0 +1,597 @@
+#include "snmpconst/QorSNMPUtils.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "snmpconst/StandardLookupTables.h"
+#include "values/ValueErrors.h"
+
+namespace snmpwex {
+
+namespace {
+
+constexpr std::size_t kTypeNameSlots = 255;  // codes 0..254; 255 has no slot
+constexpr std::string_view kUndefinedType = "UNDEFINED";
+
+struct TTypeName {
+    std::string_view name;
+    std::uint8_t code;
+};
+
+// Registration order matters: where several names share a code, the name registered last
+// is the one shown for it.
+constexpr std::array<TTypeName, 46> kTypeNames{{
+    {"ASN_APPLICATION", 64},
+    {"ASN_APP_COUNTER64", 70},
+    {"ASN_APP_FLOAT", 72},
+    {"ASN_APP_DOUBLE", 73},
+    {"ASN_APP_I64", 74},
+    {"ASN_APP_U64", 75},
+    {"ASN_BIT8", 128},
+    {"ASN_BIT_STR", 3},
+    {"ASN_BOOLEAN", 1},
+    {"ASN_CONSTRUCTOR", 32},
+    {"ASN_CONTEXT", 128},
+    {"ASN_COUNTER", 65},
+    {"ASN_COUNTER64", 70},
+    {"ASN_DOUBLE", 73},
+    {"ASN_EXTENSION_ID", 31},
+    {"ASN_FLOAT", 72},
+    {"ASN_GAUGE", 66},
+    {"ASN_INTEGER", 2},
+    {"ASN_INTEGER64", 74},
+    {"ASN_IPADDRESS", 64},
+    {"ASN_LONG_LEN", 128},
+    {"ASN_NULL", 5},
+    {"ASN_NSAP", 69},
+    {"ASN_OBJECT_ID", 6},
+    {"ASN_OCTET_STR", 4},
+    {"ASN_OPAQUE", 68},
+    {"ASN_OPAQUE_TAG1", 159},
+    {"ASN_OPAQUE_TAG2", 48},
+    {"ASN_OPAQUE_TAG2U", 47},
+    {"ASN_OPAQUE_I64", 122},
+    {"ASN_OPAQUE_U64", 123},
+    {"ASN_OPAQUE_FLOAT", 120},
+    {"ASN_OPAQUE_DOUBLE", 121},
+    {"ASN_OPAQUE_COUNTER64", 118},
+    {"ASN_PRIVATE", 192},
+    {"ASN_PRIMITIVE", 0},
+    {"ASN_SEQUENCE", 16},
+    {"ASN_SET", 17},
+    {"ASN_TIMETICKS", 67},
+    {"ASN_UNIVERSAL", 0},
+    {"ASN_UNSIGNED", 66},
+    {"ASN_UINTEGER", 71},
+    {"ASN_UNSIGNED64", 75},
+    {"SNMP_EXCEPTION_NOSUCHOBJECT", 128},
+    {"SNMP_EXCEPTION_NOSUCHINSTANCE", 129},
+    {"SNMP_EXCEPTION_ENDOFMIBVIEW", 130},
+}};
+
+constexpr std::array<TTypeName, 28> kMIBTypes{{
+    {"integer", 2},
+    {"uinteger", 66},
+    {"integer32", 2},
+    {"integer64", 74},
+    {"unsigned32", 66},
+    {"unsigned64", 75},
+    {"counter", 65},
+    {"counter32", 65},
+    {"counter64", 70},
+    {"gauge", 66},
+    {"gauge32", 66},
+    {"gauge64", 66},
+    {"octet", 4},
+    {"printablestring", 4},
+    {"displaystring", 4},
+    {"real", 72},
+    {"timetick", 67},
+    {"boolean", 1},
+    {"bits", 3},
+    {"ip_address", 64},
+    {"bit_string", 3},
+    {"null", 5},
+    {"opaque", 68},
+    {"opaque_float", 120},
+    {"opaque_double", 121},
+    {"opaque_i64", 122},
+    {"opaque_u64", 123},
+    {"nsap", 69},
+}};
+
+// Error statuses 0..17 of a response.
+constexpr std::array<std::string_view, 18> kErrorStatusNames{{
+    "SNMP_ERR_NOERROR",
+    "SNMP_ERR_TOOBIG",
+    "SNMP_ERR_NOSUCHNAME",
+    "SNMP_ERR_BADVALUE",
+    "SNMP_ERR_READONLY",
+    "SNMP_ERR_GENERR",
+    "SNMP_ERR_NOACCESS",
+    "SNMP_ERR_WRONGTYPE",
+    "SNMP_ERR_WRONGLENGTH",
+    "SNMP_ERR_WRONGENCODING",
+    "SNMP_ERR_WRONGVALUE",
+    "SNMP_ERR_NOCREATION",
+    "SNMP_ERR_INCONSISTENTVALUE",
+    "SNMP_ERR_RESOURCEUNAVAILABLE",
+    "SNMP_ERR_COMMITFAILED",
+    "SNMP_ERR_UNDOFAILED",
+    "SNMP_ERR_AUTHORIZATIONERROR",
+    "SNMP_ERR_NOTWRITABLE",
+}};
+
+// Exceptions in a response, reported as 222..224.
+constexpr std::array<std::string_view, 3> kExceptionNames{{
+    "SNMP_ERR_NOSUCHOBJECT",
+    "SNMP_ERR_NOSUCHINSTANCE",
+    "SNMP_ERR_ENDOFMIBVIEW",
+}};
+
+// The client's own codes -2010..-2004.
+constexpr std::array<std::string_view, 7> kClientErrorNames{{
+    "SNMPERR_GENERATEPRIV",
+    "SNMPERR_GENERATEAUTH",
+    "SNMPERR_EXCEPTION",
+    "SNMPERR_CONVERTOID",
+    "SNMPERR_OPENSESSION",
+    "SNMPERR_CREATINGPDU",
+    "SNMPERR_ADDOID",
+}};
+
+// Net-SNMP's library error numbers -1..-65, in that order.
+constexpr std::array<std::string_view, 65> kNetSNMPErrorNames{{
+    "SNMPERR_GENERR",
+    "SNMPERR_BAD_LOCPORT",
+    "SNMPERR_BAD_ADDRESS",
+    "SNMPERR_BAD_SESSION",
+    "SNMPERR_TOO_LONG",
+    "SNMPERR_NO_SOCKET",
+    "SNMPERR_V2_IN_V1",
+    "SNMPERR_V1_IN_V2",
+    "SNMPERR_BAD_REPEATERS",
+    "SNMPERR_BAD_REPETITIONS",
+    "SNMPERR_BAD_ASN1_BUILD",
+    "SNMPERR_BAD_SENDTO",
+    "SNMPERR_BAD_PARSE",
+    "SNMPERR_BAD_VERSION",
+    "SNMPERR_BAD_SRC_PARTY",
+    "SNMPERR_BAD_DST_PARTY",
+    "SNMPERR_BAD_CONTEXT",
+    "SNMPERR_BAD_COMMUNITY",
+    "SNMPERR_NOAUTH_DESPRIV",
+    "SNMPERR_BAD_ACL",
+    "SNMPERR_BAD_PARTY",
+    "SNMPERR_ABORT",
+    "SNMPERR_UNKNOWN_PDU",
+    "SNMPERR_SESSTIMEOUT",
+    "SNMPERR_BAD_RECVFROM",
+    "SNMPERR_BAD_ENG_ID",
+    "SNMPERR_BAD_SEC_NAME",
+    "SNMPERR_BAD_SEC_LEVEL",
+    "SNMPERR_ASN_PARSE_ERR",
+    "SNMPERR_UNKNOWN_SEC_MODEL",
+    "SNMPERR_INVALID_MSG",
+    "SNMPERR_UNKNOWN_ENG_ID",
+    "SNMPERR_UNKNOWN_USER_NAME",
+    "SNMPERR_UNSUPPORTED_SEC_LEVEL",
+    "SNMPERR_AUTHENTICATION_FAILURE",
+    "SNMPERR_NOT_IN_TIME_WINDOW",
+    "SNMPERR_DECRYPTION_ERR",
+    "SNMPERR_SC_GENERAL_FAILURE",
+    "SNMPERR_SC_NOT_CONFIGURED",
+    "SNMPERR_KT_NOT_AVAILABLE",
+    "SNMPERR_UNKNOWN_REPORT",
+    "SNMPERR_USM_GENERICERROR",
+    "SNMPERR_USM_UNKNOWNSECURITYNAME",
+    "SNMPERR_USM_UNSUPPORTEDSECURITYLEVEL",
+    "SNMPERR_USM_ENCRYPTIONERROR",
+    "SNMPERR_USM_AUTHENTICATIONFAILURE",
+    "SNMPERR_USM_PARSEERROR",
+    "SNMPERR_USM_UNKNOWNENGINEID",
+    "SNMPERR_USM_NOTINTIMEWINDOW",
+    "SNMPERR_USM_DECRYPTIONERROR",
+    "SNMPERR_NOMIB",
+    "SNMPERR_RANGE",
+    "SNMPERR_MAX_SUBID",
+    "SNMPERR_BAD_SUBID",
+    "SNMPERR_LONG_OID",
+    "SNMPERR_BAD_NAME",
+    "SNMPERR_VALUE",
+    "SNMPERR_UNKNOWN_OBJID",
+    "SNMPERR_NULL_PDU",
+    "SNMPERR_NO_VARS",
+    "SNMPERR_VAR_TYPE",
+    "SNMPERR_MALLOC",
+    "SNMPERR_KRB5",
+    "SNMPERR_PROTOCOL",
+    "SNMPERR_OID_NONINCREASING",
+}};
+
+// Display-hint texts as written in MIB DISPLAY-HINT clauses.
+constexpr std::string_view kHintString = "255a";
+constexpr std::string_view kHintMac = "1x:";
+constexpr std::string_view kHintIPv4 = "1d.1d.1d.1d";
+constexpr std::string_view kHintIPv6 = "2x:2x:2x:2x:2x:2x:2x:2x";
+constexpr std::string_view kHintIPv4z = "1d.1d.1d.1d%4d";
+constexpr std::string_view kHintIPv6z = "2x:2x:2x:2x:2x:2x:2x:2x%4d";
+constexpr std::string_view kHintOID = "4d.";
+constexpr std::string_view kHintDecString = "1d.";
+
+struct TTypeTables {
+    std::array<std::string, kTypeNameSlots> names;
+    std::map<std::string, std::uint8_t, std::less<>> codeByName;     // upper-case names
+    std::map<std::string, std::uint8_t, std::less<>> codeByMIBWord;  // lower-case words
+
+    TTypeTables() {
+        names.fill(std::string(kUndefinedType));
+        for (const TTypeName& t : kTypeNames) {
+            names[t.code] = std::string(t.name);
+            codeByName.emplace(std::string(t.name), t.code);
+        }
+        for (const TTypeName& t : kMIBTypes) {
+            codeByMIBWord.emplace(std::string(t.name), t.code);
+        }
+    }
+};
+
+const TTypeTables& typeTables() {
+    static const TTypeTables tables;
+    return tables;
+}
+
+// ASCII only: type names and MIB words are ASCII, and other bytes must pass unchanged.
+std::string asciiUpper(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return r;
+}
+
+std::string asciiLower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return r;
+}
+
+// Removes spaces and control characters at both ends.
+std::string_view trimmed(std::string_view s) {
+    auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!s.empty() && isBlank(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && isBlank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// The common part of both code-to-text functions; nullptr when the code has no text there.
+const std::string_view* commonCodeName(std::int32_t code) {
+    if (code >= 0 && code <= 17) {
+        return &kErrorStatusNames[static_cast<std::size_t>(code)];
+    }
+    if (code >= 222 && code <= 224) {
+        return &kExceptionNames[static_cast<std::size_t>(code - 222)];
+    }
+    if (code >= -2010 && code <= -2004) {
+        return &kClientErrorNames[static_cast<std::size_t>(code + 2010)];
+    }
+    return nullptr;
+}
+
+std::string repeatJoined(std::string_view item, int count, std::string_view separator) {
+    const int n = count < 1 ? 1 : count;
+    std::string r;
+    r.reserve(static_cast<std::size_t>(n) * (item.size() + separator.size()));
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) {
+            r += separator;
+        }
+        r += item;
+    }
+    return r;
+}
+
+}  // namespace
+
+void TQorSNMPUtils::Initialize() {
+    typeTables();
+    standardLookupTables();
+}
+
+std::string TQorSNMPUtils::GetSNMPDataTypeString(int aIndex) {
+    if (aIndex < 0 || aIndex >= static_cast<int>(kTypeNameSlots)) {
+        throw ValueRangeError("SNMP data type code " + std::to_string(aIndex) +
+                              " is out of range 0..254");
+    }
+    return typeTables().names[static_cast<std::size_t>(aIndex)];
+}
+
+std::string TQorSNMPUtils::toASNTypeString(int val) {
+    return GetSNMPDataTypeString(val);
+}
+
+std::uint8_t TQorSNMPUtils::fromASNTypeString(std::string_view val) {
+    const auto& dict = typeTables().codeByName;
+    auto it = dict.find(asciiUpper(trimmed(val)));
+    return it == dict.end() ? 0 : it->second;
+}
+
+std::uint8_t TQorSNMPUtils::convertMIBTypeToASNType(std::string_view typestring) {
+    if (typestring.empty()) {
+        return 0;
+    }
+    const auto& dict = typeTables().codeByMIBWord;
+    auto it = dict.find(asciiLower(typestring));
+    return it == dict.end() ? 0 : it->second;
+}
+
+std::string TQorSNMPUtils::convertMIBTypeToASNTypeString(std::string_view typestring) {
+    const std::uint8_t code = convertMIBTypeToASNType(typestring);
+    return code == 0 ? std::string() : GetSNMPDataTypeString(code);
+}
+
+std::uint16_t TQorSNMPUtils::toVariantType(int val) {
+    switch (val) {
+        case 1:
+            return 17;  // unsigned 8-bit
+        case 2:
+        case 128:
+            return 3;  // signed 32-bit
+        case 3:
+        case 6:
+        case 16:
+        case 17:
+        case 31:
+        case 48:
+        case 64:
+        case 68:
+        case 159:
+            return 8209;  // byte array
+        case 4:
+            return 8193;  // string
+        case 65:
+        case 66:
+        case 67:
+        case 71:
+            return 19;  // unsigned 32-bit
+        case 70:
+        case 75:
+            return 21;  // unsigned 64-bit
+        case 72:
+            return 4;  // single
+        case 73:
+            return 5;  // double
+        case 74:
+            return 20;  // signed 64-bit
+        default:
+            return 1;  // null
+    }
+}
+
+bool TQorSNMPUtils::IsSNMPDataTypeNumeric(int aVal) {
+    switch (aVal) {
+        case 1:
+        case 2:
+        case 3:
+        case 5:
+        case 65:
+        case 66:
+        case 68:
+        case 70:
+        case 71:
+        case 72:
+        case 73:
+        case 74:
+        case 75:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TQorSNMPUtils::IsSNMPDataTypeFloat(int aVal) {
+    return aVal == 72 || aVal == 73 || aVal == 120 || aVal == 121;
+}
+
+bool TQorSNMPUtils::IsSNMPDataType64Bit(int aVal) {
+    switch (aVal) {
+        case 70:
+        case 73:
+        case 74:
+        case 75:
+        case 118:
+        case 121:
+        case 122:
+        case 123:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string TQorSNMPUtils::ConvertNetSNMPToASNType(std::string_view tname) {
+    std::string word = asciiUpper(tname);
+    if (word == "HEX-STRING" || word == "STRING" || word == "NETWORK ADDRESS") {
+        return "ASN_OCTET_STR";
+    }
+    if (word == "OID") {
+        return "ASN_OBJECT_ID";
+    }
+    if (word == "IPADDRESS") {
+        return "ASN_IPADDRESS";
+    }
+    if (word == "BIT-STRING" || word == "BITS") {
+        return "ASN_BIT_STR";
+    }
+    if (word.size() >= 2 && word.compare(word.size() - 2, 2, "32") == 0) {
+        word.resize(word.size() - 2);
+    }
+    return "ASN_" + word;
+}
+
+std::string TQorSNMPUtils::GetSNMPErrorCodeString(std::int32_t code) {
+    if (code == 2) {
+        return "No Such Name";
+    }
+    if (const std::string_view* name = commonCodeName(code)) {
+        return std::string(*name);
+    }
+    if (code == -1001) {
+        return "SNMPERR_UNKNOWNDATATYPE";
+    }
+    if (code >= -65 && code <= -1) {
+        return std::string(kNetSNMPErrorNames[static_cast<std::size_t>(-code - 1)]);
+    }
+    return "Unknown Error [" + std::to_string(code) + "]";
+}
+
+std::string TQorSNMPUtils::ConvertNetSNMPReturnToString(std::int32_t code) {
+    if (const std::string_view* name = commonCodeName(code)) {
+        return std::string(*name);
+    }
+    switch (code) {
+        case -2011:
+            return "SNMPERR_NOSESSION";
+        case -2003:
+            return "SNMPERR_TIMEOUT";
+        case -1002:
+            return "SNMPERR_NOVAR";
+        case -1001:
+            return "SNMPERR_UNKNOWNDATATYPE";
+        default:
+            return "Unknown SNMP ERR(" + std::to_string(code) + ")";
+    }
+}
+
+std::int32_t TQorSNMPUtils::GetMostSevereSNMPErrorCode(std::int32_t aErrCodeA,
+                                                       std::int32_t aErrCodeB) {
+    // 64-bit magnitudes: the absolute value of INT32_MIN does not fit 32 bits.
+    const std::int64_t a = std::llabs(static_cast<std::int64_t>(aErrCodeA));
+    const std::int64_t b = std::llabs(static_cast<std::int64_t>(aErrCodeB));
+    return b > a ? aErrCodeB : aErrCodeA;
+}
+
+DisplayHintType TQorSNMPUtils::fromDisplayHintString(std::string_view val) {
+    if (val == kHintIPv4) {
+        return DisplayHintType::SNMPIPv4;
+    }
+    if (val == kHintMac) {
+        return DisplayHintType::SNMPMac;
+    }
+    if (val == kHintIPv6) {
+        return DisplayHintType::SNMPIPv6;
+    }
+    if (val == kHintIPv4z) {
+        return DisplayHintType::SNMPIPv4z;
+    }
+    if (val == kHintIPv6z) {
+        return DisplayHintType::SNMPIPv6z;
+    }
+    if (val == kHintOID) {
+        return DisplayHintType::SNMPOID;
+    }
+    if (val == kHintDecString) {
+        return DisplayHintType::SNMPDecString;
+    }
+    // "255a" is deliberately not read back: plain text is the default anyway.
+    return DisplayHintType::SNMPDHUnknown;
+}
+
+std::string TQorSNMPUtils::toDisplayHintString(DisplayHintType val) {
+    switch (val) {
+        case DisplayHintType::SNMPString:
+            return std::string(kHintString);
+        case DisplayHintType::SNMPMac:
+            return std::string(kHintMac);
+        case DisplayHintType::SNMPIPv4:
+            return std::string(kHintIPv4);
+        case DisplayHintType::SNMPIPv6:
+            return std::string(kHintIPv6);
+        case DisplayHintType::SNMPIPv4z:
+            return std::string(kHintIPv4z);
+        case DisplayHintType::SNMPIPv6z:
+            return std::string(kHintIPv6z);
+        case DisplayHintType::SNMPOID:
+            return std::string(kHintOID);
+        case DisplayHintType::SNMPDecString:
+            return std::string(kHintDecString);
+        default:
+            return std::string();
+    }
+}
+
+std::string TQorSNMPUtils::toFormatString(DisplayHintType aVal, int aLength,
+                                          std::string_view aSeparator) {
+    switch (aVal) {
+        case DisplayHintType::SNMPHexString:
+            return repeatJoined("%2X", aLength, aSeparator);
+        case DisplayHintType::SNMPDecString:
+            return repeatJoined("%d", aLength, aSeparator);
+        case DisplayHintType::SNMPMac:
+            return "%2X:%2X:%2X:%2X:%2X:%2X";
+        case DisplayHintType::SNMPIPv4:
+            return "%d.%d.%d.%d";
+        case DisplayHintType::SNMPIPv6:
+            return "%x:%x:%x:%x:%x:%x:%x:%x";
+        case DisplayHintType::SNMPIPv4z:
+            return "%d.%d.%d.%d%%4d";
+        case DisplayHintType::SNMPIPv6z:
+            return "%x:%x:%x:%x:%x:%x:%x:%x%%4d";
+        case DisplayHintType::SNMPOID:
+            return "%%4d";
+        default:
+            return "%s";
+    }
+}
+
+DisplayHintType TQorSNMPUtils::Coalesce(DisplayHintType aValA, DisplayHintType aValB) {
+    return aValA == DisplayHintType::SNMPDHUnknown ? aValB : aValA;
+}
+
+std::string TQorSNMPUtils::getOIDEntryIndex(std::string_view aOID, int entryIdx,
+                                            std::string_view aSep) {
+    if (aOID.empty() || entryIdx == 0) {
+        return std::string();
+    }
+    std::vector<std::string_view> parts;
+    if (aSep.empty()) {
+        parts.push_back(aOID);
+    } else {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t pos = aOID.find(aSep, start);
+            if (pos == std::string_view::npos) {
+                parts.push_back(aOID.substr(start));
+                break;
+            }
+            parts.push_back(aOID.substr(start, pos - start));
+            start = pos + aSep.size();
+        }
+    }
+    const auto count = static_cast<std::int64_t>(parts.size());
+    const std::int64_t pos =
+        entryIdx > 0 ? static_cast<std::int64_t>(entryIdx) - 1 : count + entryIdx;
+    if (pos < 0 || pos >= count) {
+        return std::string();
+    }
+    return std::string(parts[static_cast<std::size_t>(pos)]);
+}
+
+}  // namespace snmpwex
