@@ -1,0 +1,220 @@
+#pragma once
+// SnmpAgent: Net-SNMP's real agent (/usr/sbin/snmpd) for tests, on loopback.
+//
+//   SnmpAgent agent;                       // throws std::runtime_error if it cannot start
+//   agent.port();                          // its UDP port on 127.0.0.1 and [::1]
+//   agent.peer(Transport::Ipv6);           // "udp6:[::1]:<port>"
+//   agent.snmpget(Credentials::v3(kUserShaAes), {"1.3.6.1.2.1.1.3.0"}, {"-Oqv"});
+//
+// Each agent runs in the foreground (-f) with a configuration generated into a fresh folder
+// (/tmp/snmpwex-agent-XXXXXX, removed by the destructor unless SNMPWEX_KEEP_AGENT_DIR is set):
+// -C so it reads no other configuration, no MIB files (-m "" and MIBS=), its own persistent
+// folder (SNMP_PERSISTENT_DIR), its log in "snmpd.log" of that folder. It listens on a free port
+// of 127.0.0.1 and [::1] (another port is tried when a parallel test takes it first), and the
+// constructor returns once it answers a GET of sysUpTime.0 (at most AgentOptions::startTimeout).
+// The destructor sends SIGTERM and, after 5 s, SIGKILL. The agent is killed as well when the
+// thread that created it ends, so create it on a thread that outlives it (gtest's main thread).
+//
+// Access (read-only, whole tree; nothing is writable):
+//   v1, v2c  community kCommunity                      -> default context
+//   v1, v2c  community kContextCommunity               -> context kContext
+//   v3       every user of kV3Users at its own level   -> default context and kContext
+//            (a user is refused below its level; pass phrases are all >= 8 characters)
+// Context kContext holds only the system group 1.3.6.1.2.1.1 (forwarded by the agent to itself),
+// so 1.3.6.1.2.1.2.1.0 (ifNumber) is noSuchObject there but present in the default context. An
+// unknown context is not answered (time-out).
+//
+// Fixed values (see kFixedValues for the exact list):
+//   1.3.6.1.2.1.1.4.0 / .5.0 / .6.0   sysContact / sysName / sysLocation = kSysContact, ...
+//   1.3.6.1.2.1.1.1.0                 sysDescr = kSysDescr
+//   1.3.6.1.4.1.99999.1.<n>.0         INTEGER, OCTET STRING, OID, Counter32, Gauge32, TimeTicks
+//   1.3.6.1.4.1.99999.2.<n>.0         Counter64 (2^64-1, 2^63, 2^63-1, 2^32, 0), IpAddress,
+//                                     binary OCTET STRINGs (6-byte MAC-like, 4-byte address-like)
+//   1.3.6.1.4.1.99999.3.<n>           INTEGER n for n = 1..kRowCount (for long list requests)
+// The rest of the tree is whatever snmpd reports about this machine (interfaces, host
+// resources, ...); only its shape, not its values, is stable.
+
+#include <sys/types.h>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/Process.h"
+
+namespace snmpwex::test {
+
+enum class SnmpVersion { V1, V2c, V3 };
+enum class AuthProtocol { None, MD5, SHA };
+enum class PrivProtocol { None, DES, AES };
+enum class Transport { Ipv4, Ipv6 };
+
+struct V3User {
+    std::string_view name;
+    AuthProtocol auth = AuthProtocol::None;
+    std::string_view authPass;  // empty with AuthProtocol::None
+    PrivProtocol priv = PrivProtocol::None;
+    std::string_view privPass;  // empty with PrivProtocol::None
+    // "noAuthNoPriv", "authNoPriv" or "authPriv"
+    std::string_view level() const;
+};
+
+inline constexpr std::string_view kCommunity = "public-test";
+inline constexpr std::string_view kContextCommunity = "public-ctx";
+inline constexpr std::string_view kContext = "wexctx";
+
+inline constexpr V3User kUserNoAuth{"wex-noauth", AuthProtocol::None, "", PrivProtocol::None, ""};
+inline constexpr V3User kUserMd5{"wex-md5", AuthProtocol::MD5, "md5-auth-pass", PrivProtocol::None,
+                                 ""};
+inline constexpr V3User kUserSha{"wex-sha", AuthProtocol::SHA, "sha-auth-pass", PrivProtocol::None,
+                                 ""};
+inline constexpr V3User kUserMd5Des{"wex-md5-des", AuthProtocol::MD5, "md5des-auth-pass",
+                                    PrivProtocol::DES, "md5des-priv-pass"};
+inline constexpr V3User kUserMd5Aes{"wex-md5-aes", AuthProtocol::MD5, "md5aes-auth-pass",
+                                    PrivProtocol::AES, "md5aes-priv-pass"};
+inline constexpr V3User kUserShaDes{"wex-sha-des", AuthProtocol::SHA, "shades-auth-pass",
+                                    PrivProtocol::DES, "shades-priv-pass"};
+inline constexpr V3User kUserShaAes{"wex-sha-aes", AuthProtocol::SHA, "shaaes-auth-pass",
+                                    PrivProtocol::AES, "shaaes-priv-pass"};
+inline constexpr std::array<V3User, 7> kV3Users{kUserNoAuth, kUserMd5,    kUserSha,   kUserMd5Des,
+                                                kUserMd5Aes, kUserShaDes, kUserShaAes};
+
+inline constexpr std::string_view kSysUpTime = "1.3.6.1.2.1.1.3.0";
+inline constexpr std::string_view kSysDescr = "snmpwex test agent";
+inline constexpr std::string_view kSysContact = "snmpwex-contact@example.invalid";
+inline constexpr std::string_view kSysName = "snmpwex-agent";
+inline constexpr std::string_view kSysLocation = "snmpwex test rack 1";
+// The OID of a value that exists in the default context but not in kContext.
+inline constexpr std::string_view kOutsideContextOid = "1.3.6.1.2.1.2.1.0";
+
+// A fixed value of the agent: its OID, the ASN.1 tag the agent answers with, and how snmpget
+// shows it with -Oqv (numeric OID values with -On as well).
+struct FixedValue {
+    std::string_view oid;
+    std::uint8_t type;
+    std::string_view shown;
+};
+inline constexpr std::array<FixedValue, 18> kFixedValues{{
+    {"1.3.6.1.2.1.1.1.0", 0x04, "snmpwex test agent"},
+    {"1.3.6.1.2.1.1.4.0", 0x04, "snmpwex-contact@example.invalid"},
+    {"1.3.6.1.2.1.1.5.0", 0x04, "snmpwex-agent"},
+    {"1.3.6.1.2.1.1.6.0", 0x04, "snmpwex test rack 1"},
+    {"1.3.6.1.4.1.99999.1.1.0", 0x02, "-42"},
+    {"1.3.6.1.4.1.99999.1.2.0", 0x04, "fixed string value"},
+    {"1.3.6.1.4.1.99999.1.3.0", 0x06, ".1.3.6.1.4.1.99999.42"},
+    {"1.3.6.1.4.1.99999.1.4.0", 0x41, "4294967295"},
+    {"1.3.6.1.4.1.99999.1.5.0", 0x42, "42"},
+    {"1.3.6.1.4.1.99999.1.6.0", 0x43, "360000"},
+    {"1.3.6.1.4.1.99999.2.1.0", 0x46, "18446744073709551615"},
+    {"1.3.6.1.4.1.99999.2.2.0", 0x46, "9223372036854775808"},
+    {"1.3.6.1.4.1.99999.2.3.0", 0x46, "9223372036854775807"},
+    {"1.3.6.1.4.1.99999.2.4.0", 0x46, "4294967296"},
+    {"1.3.6.1.4.1.99999.2.5.0", 0x46, "0"},
+    {"1.3.6.1.4.1.99999.2.6.0", 0x40, "10.0.0.1"},
+    {"1.3.6.1.4.1.99999.2.7.0", 0x04, "00 11 22 33 44 55"},
+    {"1.3.6.1.4.1.99999.2.8.0", 0x04, "0A 00 00 01"},
+}};
+// 1.3.6.1.4.1.99999.3.<n> = INTEGER n for n in 1..kRowCount.
+inline constexpr std::string_view kRowsOid = "1.3.6.1.4.1.99999.3";
+inline constexpr int kRowCount = 60;
+
+// What a request sends: version and community, or a v3 user; optionally a context.
+struct Credentials {
+    SnmpVersion version = SnmpVersion::V2c;
+    std::string community;
+    std::string user;
+    AuthProtocol auth = AuthProtocol::None;
+    std::string authPass;
+    PrivProtocol priv = PrivProtocol::None;
+    std::string privPass;
+    std::string context;
+
+    static Credentials v1(std::string_view community = kCommunity);
+    static Credentials v2c(std::string_view community = kCommunity);
+    static Credentials v3(const V3User& user, std::string_view context = {});
+    // The Net-SNMP command-line options for these credentials (-v, -c / -u -l -a -A -x -X, -n).
+    std::vector<std::string> toolArgs() const;
+    // Short readable name for test output, e.g. "v3-wex-sha-aes".
+    std::string describe() const;
+};
+
+// Runs a Net-SNMP command-line tool ("snmpget", "snmpgetnext", "snmpwalk", "snmpbulkget", ...)
+// against `peer` (e.g. "127.0.0.1:16100"): tool, credentials, `args` (options, then OIDs), with
+// MIBS empty, no configuration files and a private persistent folder below `scratch`.
+ProcessResult runSnmpTool(std::string_view tool, const Credentials& credentials,
+                          const std::string& peer, const std::vector<std::string>& args,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(30),
+                          const std::filesystem::path& scratch = {});
+
+struct AgentOptions {
+    // Appended to the generated snmpd.conf (e.g. "override 1.3.6.1.4.1.99999.9.0 integer 7").
+    std::vector<std::string> extraConfig;
+    bool ipv6 = true;
+    std::chrono::milliseconds startTimeout{10000};
+};
+
+class SnmpAgent {
+  public:
+    explicit SnmpAgent(AgentOptions options = {});
+    ~SnmpAgent();
+    SnmpAgent(const SnmpAgent&) = delete;
+    SnmpAgent& operator=(const SnmpAgent&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    // "127.0.0.1" or "::1"
+    static std::string_view address(Transport transport);
+    // Peer text of Net-SNMP: "127.0.0.1:<port>" or "udp6:[::1]:<port>".
+    std::string peer(Transport transport = Transport::Ipv4) const;
+    const std::filesystem::path& folder() const { return folder_; }
+    std::filesystem::path configFile() const { return folder_ / "snmpd.conf"; }
+    std::filesystem::path logFile() const { return folder_ / "snmpd.log"; }
+    std::string log() const;
+    pid_t pid() const { return pid_; }
+    // Whether the agent process is still alive.
+    bool running() const;
+
+    ProcessResult runTool(std::string_view tool, const Credentials& credentials,
+                          const std::vector<std::string>& args,
+                          Transport transport = Transport::Ipv4,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    ProcessResult snmpget(const Credentials& credentials, const std::vector<std::string>& oids,
+                          const std::vector<std::string>& options = {},
+                          Transport transport = Transport::Ipv4) const;
+    ProcessResult snmpgetnext(const Credentials& credentials, const std::vector<std::string>& oids,
+                              const std::vector<std::string>& options = {},
+                              Transport transport = Transport::Ipv4) const;
+    ProcessResult snmpwalk(const Credentials& credentials, const std::string& oid,
+                           const std::vector<std::string>& options = {},
+                           Transport transport = Transport::Ipv4) const;
+
+  private:
+    bool tryStart(const AgentOptions& options, std::string& why);
+    void writeConfig(const AgentOptions& options) const;
+    bool answers(Transport transport) const;
+    void stop();
+
+    std::filesystem::path folder_;
+    std::uint16_t port_ = 0;
+    pid_t pid_ = -1;
+};
+
+// gtest fixture sharing one agent among the tests of a suite:
+//   class MyTest : public SnmpAgentFixture {};
+//   TEST_F(MyTest, Reads) { agent().snmpget(...); }
+// A failed start fails every test of the suite with the agent's log.
+class SnmpAgentFixture : public ::testing::Test {
+  public:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+  protected:
+    void SetUp() override;
+    static SnmpAgent& agent();
+};
+
+}  // namespace snmpwex::test
