@@ -1,0 +1,191 @@
+#include "snmpclient/OIDValue.h"
+
+#include "snmpclient/VariableDecoder.h"
+#include "snmpconst/QorSNMPUtils.h"
+
+namespace snmpwex {
+
+namespace {
+
+constexpr uint8_t kTypeBitString = 0x03;
+constexpr uint8_t kTypeOctetString = 0x04;
+constexpr uint8_t kTypeNull = 0x05;
+constexpr uint8_t kTypeObjectId = 0x06;
+constexpr uint8_t kTypeIpAddress = 0x40;
+constexpr uint8_t kTypeOpaque = 0x44;
+constexpr uint8_t kTypeNsap = 0x45;
+constexpr uint8_t kTypeNoSuchObject = 0x80;
+constexpr uint8_t kTypeNoSuchInstance = 0x81;
+constexpr uint8_t kTypeEndOfMibView = 0x82;
+
+}  // namespace
+
+std::string SNMPTypeName(uint8_t aType) {
+    return aType == 255 ? std::string("UNDEFINED") : TQorSNMPUtils::GetSNMPDataTypeString(aType);
+}
+
+TOIDValue::TOIDValue() : fVarData(std::make_unique<THalVariant>()) {}
+
+TOIDValue::TOIDValue(const std::string& aName, const std::string& aOid, int32_t aChannel)
+    : TOIDValue() {
+    Init(aName, aOid, aChannel);
+}
+
+TOIDValue::TOIDValue(const TOIDValue& tocpy) : TOIDValue() {
+    Assign(tocpy, false);
+}
+
+TOIDValue& TOIDValue::operator=(const TOIDValue& src) {
+    Assign(src, false);
+    return *this;
+}
+
+TOIDValue::~TOIDValue() = default;
+
+std::unique_ptr<TOIDValue> TOIDValue::Clone() const {
+    return std::make_unique<TOIDValue>(*this);
+}
+
+void TOIDValue::Init() {
+    fname.clear();
+    foid.clear();
+    fsnmpresult = 0;
+    fchannel = -99;
+    fsigned = ovsGlobal;
+    fdatatype = 0;
+    fDisplayHint = DisplayHintType::SNMPDHUnknown;
+    fVarData = std::make_unique<THalVariant>();
+    fVarDataTransformed = false;
+}
+
+void TOIDValue::Init(const std::string& aName, const std::string& aOid, int32_t aChannel) {
+    Init();
+    fname = aName;
+    foid = aOid;
+    fchannel = aChannel;
+}
+
+void TOIDValue::Assign(const TOIDValue& src, bool dataOnly) {
+    if (&src == this) {
+        return;
+    }
+    if (!dataOnly) {
+        fname = src.fname;
+        fchannel = src.fchannel;
+        fsigned = src.fsigned;
+    }
+    fDisplayHint = src.fDisplayHint;
+    foid = src.foid;
+    fsnmpresult = src.fsnmpresult;
+    fdatatype = src.fdatatype;
+    fVarData->Assign(*src.fVarData);
+    fVarDataTransformed = src.fVarDataTransformed;
+}
+
+void TOIDValue::setDisplayHint(const std::string& val) {
+    fDisplayHint = TQorSNMPUtils::fromDisplayHintString(val);
+}
+
+std::string TOIDValue::getString(DisplayHintType aDisplayHint) const {
+    const uint8_t* bytes = fVarData->getDataPointer();
+    const size_t length =
+        fVarData->getEntryCount() > 0 ? static_cast<size_t>(fVarData->getEntryCount()) : 0;
+    switch (fdatatype) {
+        case kTypeBitString:
+        case kTypeOctetString:
+        case kTypeOpaque:
+        case kTypeNsap:
+            if (aDisplayHint == DisplayHintType::SNMPString) {
+                return fVarData->getString();
+            }
+            return FormatByDisplayHint(bytes, length, aDisplayHint);
+        case kTypeNull:
+            return "NULL";
+        case kTypeObjectId:
+            return OidBytesToText(bytes, length);
+        case kTypeIpAddress:
+            return FormatByDisplayHint(bytes, length, DisplayHintType::SNMPIPv4);
+        case kTypeNoSuchObject:
+            return "#N SNMP_EXCEPTION_NOSUCHOBJECT";
+        case kTypeNoSuchInstance:
+            return "#N SNMP_EXCEPTION_NOSUCHINSTANCE";
+        case kTypeEndOfMibView:
+            return "#N SNMP_EXCEPTION_ENDOFMIBVIEW";
+        default:
+            return fVarData->getString();
+    }
+}
+
+void TOIDValue::setString(const std::string& val) {
+    fVarData->setString(val);
+}
+
+uint64_t TOIDValue::getUInt64(uint64_t aDefVal) const {
+    if (fdatatype == kTypeBitString) {
+        return fVarData->reInterpretBitStrAsUInt64(8, 0, aDefVal);
+    }
+    return fVarData->getUInt64(aDefVal);
+}
+
+int64_t TOIDValue::getInt64(int64_t aDefVal) const {
+    if (fdatatype == kTypeBitString) {
+        return static_cast<int64_t>(
+            fVarData->reInterpretBitStrAsUInt64(8, 0, static_cast<uint64_t>(aDefVal)));
+    }
+    return fVarData->getInt64(aDefVal);
+}
+
+double TOIDValue::getDouble(TFormatSettingsPtr aFmt, double aDefVal) const {
+    if (fdatatype == kTypeBitString) {
+        return static_cast<double>(static_cast<int64_t>(getUInt64()));
+    }
+    return fVarData->getDouble(aFmt, aDefVal);
+}
+
+double TOIDValue::getDouble(TFormatSettingsPtr aFmt) const {
+    if (fdatatype == kTypeBitString) {
+        return static_cast<double>(static_cast<int64_t>(getUInt64()));
+    }
+    return fVarData->getDouble(aFmt);
+}
+
+std::string TOIDValue::getDataTypeDesc() const {
+    return SNMPTypeName(fdatatype);
+}
+
+std::string TOIDValue::getNameDescriptor(bool addOID) const {
+    return addOID ? fname + "[" + foid + "]" : fname;
+}
+
+std::string TOIDValue::descriptorSuffix(bool addName, bool addOID) const {
+    if (addName) {
+        return " " + getNameDescriptor(addOID);
+    }
+    return addOID ? "[" + foid + "]" : std::string();
+}
+
+std::string TOIDValue::getValueWithDescriptor(bool addName, bool addOID) const {
+    return "\"" + getStringOldSchool() + "\" [" + SNMPTypeName(fdatatype) + "]" +
+           descriptorSuffix(addName, addOID);
+}
+
+std::string TOIDValue::getSNMPResultDesc(bool addName, bool addOID) const {
+    return TQorSNMPUtils::GetSNMPErrorCodeString(fsnmpresult) + descriptorSuffix(addName, addOID);
+}
+
+bool TOIDValue::DumpValue(std::string* aTarget) const {
+    if (aTarget == nullptr) {
+        return false;
+    }
+    *aTarget += "TOidValue: \"" + getStringOldSchool() + "\" [" + SNMPTypeName(fdatatype) + "] " +
+                fname + "[" + foid + "]; {" + TQorSNMPUtils::GetSNMPErrorCodeString(fsnmpresult) +
+                ", " + SNMPTypeName(fdatatype) + "}";
+    return true;
+}
+
+std::string TOIDValue::DumpValue() const {
+    std::string text;
+    return DumpValue(&text) ? text : std::string("Invalid");
+}
+
+}  // namespace snmpwex
