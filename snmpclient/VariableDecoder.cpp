@@ -1,10 +1,13 @@
 #include "snmpclient/VariableDecoder.h"
 
 #include <arpa/inet.h>
+
+// Net-SNMP's headers need its configuration header first.
+#include <net-snmp/net-snmp-config.h>
+
 #include <net-snmp/library/asn1.h>
 #include <net-snmp/library/snmp.h>
 #include <net-snmp/library/snmp_impl.h>
-#include <net-snmp/net-snmp-config.h>
 #include <net-snmp/types.h>
 
 #include <cstring>
