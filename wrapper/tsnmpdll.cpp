@@ -1,0 +1,230 @@
+#include "wrapper/tsnmpdll.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace {
+
+// Application type name under which every copy reads and stores its configuration.
+constexpr const char* kAppType = "zyqo";
+// Net-SNMP's library store and its persistent-directory string.
+constexpr int kLibraryStore = 0;
+constexpr int kPersistentDirectory = 8;
+
+template <typename F>
+void bind(void* handle, F& target, const char* name) {
+    target = reinterpret_cast<F>(dlsym(handle, name));
+}
+
+void clearOutputs(int* int1, int* int2, char** info) {
+    if (int1 != nullptr) {
+        *int1 = 0;
+    }
+    if (int2 != nullptr) {
+        *int2 = 0;
+    }
+    if (info != nullptr) {
+        *info = nullptr;
+    }
+}
+
+}  // namespace
+
+tsnmpdll::tsnmpdll(std::string filename) : ffilename(std::move(filename)) {
+    loaddll();
+}
+
+tsnmpdll::~tsnmpdll() {
+    unload();
+}
+
+void tsnmpdll::clearEntryPoints() {
+    fsnmp_sess_init = nullptr;
+    fsnmp_sess_open = nullptr;
+    fsnmp_sess_close = nullptr;
+    fsnmp_sess_synch_response = nullptr;
+    fsnmp_pdu_create = nullptr;
+    fsnmp_add_null_var = nullptr;
+    fsnmp_error = nullptr;
+    fsnmp_sess_error = nullptr;
+    fread_objid = nullptr;
+    fgenerate_Ku = nullptr;
+    fsnmp_free_pdu = nullptr;
+    fnetsnmp_free = nullptr;
+    fnetsnmp_ds_set_boolean = nullptr;
+    fnetsnmp_ds_set_string = nullptr;
+    fsnmp_enable_filelog = nullptr;
+    fdebug_register_tokens = nullptr;
+    fsnmp_set_do_debugging = nullptr;
+    fsnmp_shutdown = nullptr;
+    fwinsock_startup = nullptr;
+    fwinsock_cleanup = nullptr;
+    finit_snmp = nullptr;
+}
+
+void tsnmpdll::loaddll() {
+    fhandle = dlopen(ffilename.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (fhandle == nullptr) {
+        // dlopen does not report an errno; tell a missing file from one that cannot be loaded.
+        ferror = access(ffilename.c_str(), F_OK) != 0 ? ENOENT : ENOEXEC;
+        return;
+    }
+    ferror = 0;
+    bind(fhandle, fsnmp_sess_init, "snmp_sess_init");
+    bind(fhandle, fsnmp_sess_open, "snmp_sess_open");
+    bind(fhandle, fsnmp_sess_close, "snmp_sess_close");
+    bind(fhandle, fsnmp_sess_synch_response, "snmp_sess_synch_response");
+    bind(fhandle, fsnmp_pdu_create, "snmp_pdu_create");
+    bind(fhandle, fsnmp_add_null_var, "snmp_add_null_var");
+    bind(fhandle, fsnmp_error, "snmp_error");
+    bind(fhandle, fsnmp_sess_error, "snmp_sess_error");
+    bind(fhandle, fread_objid, "read_objid");
+    bind(fhandle, fgenerate_Ku, "generate_Ku");
+    bind(fhandle, fsnmp_free_pdu, "snmp_free_pdu");
+    bind(fhandle, fnetsnmp_free, "netsnmp_free");
+    bind(fhandle, fnetsnmp_ds_set_boolean, "netsnmp_ds_set_boolean");
+    bind(fhandle, fnetsnmp_ds_set_string, "netsnmp_ds_set_string");
+    bind(fhandle, fsnmp_enable_filelog, "snmp_enable_filelog");
+    bind(fhandle, fdebug_register_tokens, "debug_register_tokens");
+    bind(fhandle, fsnmp_set_do_debugging, "snmp_set_do_debugging");
+    bind(fhandle, fsnmp_shutdown, "snmp_shutdown");
+    bind(fhandle, fwinsock_startup, "winsock_startup");
+    bind(fhandle, fwinsock_cleanup, "winsock_cleanup");
+    bind(fhandle, finit_snmp, "init_snmp");
+
+    // The copy keeps its persistent files beside itself: prefix/snmp3 for prefix/snmp3.so.
+    std::string persistent = ffilename;
+    const auto slash = persistent.find_last_of('/');
+    const auto dot = persistent.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        persistent.erase(dot);
+    }
+    netsnmp_ds_set_string(kLibraryStore, kPersistentDirectory, persistent.c_str());
+    if (fwinsock_startup != nullptr) {
+        fwinsock_startup();
+    }
+    if (finit_snmp != nullptr) {
+        finit_snmp(kAppType);
+    }
+}
+
+void tsnmpdll::unload() {
+    if (fhandle == nullptr) {
+        return;
+    }
+    if (fsnmp_shutdown != nullptr) {
+        fsnmp_shutdown(kAppType);
+    }
+    if (fwinsock_cleanup != nullptr) {
+        fwinsock_cleanup();
+    }
+    dlclose(fhandle);
+    fhandle = nullptr;
+    clearEntryPoints();
+}
+
+void tsnmpdll::reload() {
+    unload();
+    loaddll();
+}
+
+void tsnmpdll::snmp_sess_init(netsnmp_session* session) {
+    if (fsnmp_sess_init != nullptr) {
+        fsnmp_sess_init(session);
+    }
+}
+
+void* tsnmpdll::snmp_sess_open(netsnmp_session* session) {
+    return fsnmp_sess_open != nullptr ? fsnmp_sess_open(session) : nullptr;
+}
+
+int tsnmpdll::snmp_sess_close(void* sess) {
+    return fsnmp_sess_close != nullptr ? fsnmp_sess_close(sess) : 0;
+}
+
+int tsnmpdll::snmp_sess_synch_response(void* sess, netsnmp_pdu* pdu, netsnmp_pdu** resul) {
+    if (fsnmp_sess_synch_response == nullptr) {
+        if (resul != nullptr) {
+            *resul = nullptr;
+        }
+        return STAT_ERROR;
+    }
+    return fsnmp_sess_synch_response(sess, pdu, resul);
+}
+
+netsnmp_pdu* tsnmpdll::snmp_pdu_create(int kind) {
+    return fsnmp_pdu_create != nullptr ? fsnmp_pdu_create(kind) : nullptr;
+}
+
+netsnmp_variable_list* tsnmpdll::snmp_add_null_var(netsnmp_pdu* pdu, const oid* name, size_t size) {
+    return fsnmp_add_null_var != nullptr ? fsnmp_add_null_var(pdu, name, size) : nullptr;
+}
+
+void tsnmpdll::snmp_error(netsnmp_session* session, int* int1, int* int2, char** info) {
+    if (fsnmp_error != nullptr) {
+        fsnmp_error(session, int1, int2, info);
+    } else {
+        clearOutputs(int1, int2, info);
+    }
+}
+
+void tsnmpdll::snmp_sess_error(void* sess, int* int1, int* int2, char** info) {
+    if (fsnmp_sess_error != nullptr) {
+        fsnmp_sess_error(sess, int1, int2, info);
+    } else {
+        clearOutputs(int1, int2, info);
+    }
+}
+
+int tsnmpdll::read_objid(const char* target, oid* name, size_t* size) {
+    return fread_objid != nullptr ? fread_objid(target, name, size) : 0;
+}
+
+int tsnmpdll::generate_Ku(const oid* hashtype, u_int hashtype_len, const u_char* p, size_t pplen,
+                          u_char* Ku, size_t* kulen) {
+    return fgenerate_Ku != nullptr ? fgenerate_Ku(hashtype, hashtype_len, p, pplen, Ku, kulen)
+                                   : SNMPERR_GENERR;
+}
+
+void tsnmpdll::snmp_free_pdu(netsnmp_pdu* pdu) {
+    if (fsnmp_free_pdu != nullptr) {
+        fsnmp_free_pdu(pdu);
+    }
+}
+
+void tsnmpdll::netsnmp_free(void* ptr) {
+    if (fnetsnmp_free != nullptr) {
+        fnetsnmp_free(ptr);
+    }
+}
+
+int tsnmpdll::netsnmp_ds_set_boolean(int storeid, int which, int value) {
+    return fnetsnmp_ds_set_boolean != nullptr ? fnetsnmp_ds_set_boolean(storeid, which, value)
+                                              : SNMPERR_GENERR;
+}
+
+int tsnmpdll::netsnmp_ds_set_string(int storeid, int which, const char* value) {
+    return fnetsnmp_ds_set_string != nullptr ? fnetsnmp_ds_set_string(storeid, which, value)
+                                             : SNMPERR_GENERR;
+}
+
+void tsnmpdll::snmp_enable_filelog(const char* logfilename, int dont_zero_log) {
+    if (fsnmp_enable_filelog != nullptr) {
+        fsnmp_enable_filelog(logfilename, dont_zero_log);
+    }
+}
+
+void tsnmpdll::debug_register_tokens(const char* tokens) {
+    if (fdebug_register_tokens != nullptr) {
+        fdebug_register_tokens(tokens);
+    }
+}
+
+void tsnmpdll::snmp_set_do_debugging(int val) {
+    if (fsnmp_set_do_debugging != nullptr) {
+        fsnmp_set_do_debugging(val);
+    }
+}
