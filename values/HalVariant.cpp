@@ -262,7 +262,8 @@ void THalVariant::Assign(const THalVariantRec& src) {
     std::memcpy(fVariant.VByteArr, bytes.data(), bytes.size());
     // Inline entries never reach beyond the 8 data bytes.
     const int32_t maxEntries = src.VType == VT::hvtWordArray ? 4 : 8;
-    fVariant.VEntryCount = std::clamp<int32_t>(src.VEntryCount, 0, maxEntries);
+    const int32_t entries = src.VEntryCount;  // packed field: read by value
+    fVariant.VEntryCount = std::clamp<int32_t>(entries, 0, maxEntries);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -636,7 +637,8 @@ bool THalVariant::getValue(double& aVal, TFormatSettingsPtr fmt) const {
 // Other reads
 
 size_t THalVariant::dataByteLength() const {
-    const int32_t count = std::max<int32_t>(fVariant.VEntryCount, 0);
+    const int32_t entries = fVariant.VEntryCount;  // packed field: read by value
+    const int32_t count = std::max<int32_t>(entries, 0);
     switch (fVariant.VType) {
         case VT::hvtEmpty:
             return 0;

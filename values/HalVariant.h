@@ -186,6 +186,10 @@ class THalVariant {
     // Bytes behind getDataPointer(): the width of a number, the byte count of a string or
     // byte array, twice the word count of a word array, 0 when empty.
     size_t dataByteLength() const;
+    // Size of the owned heap buffer, 0 when the data is inline.
+    uint32_t getMemAlloced() const { return fVariant.VMemAlloced; }
+    // The packed record: copy a field into a variable before binding it to a reference
+    // (EXPECT_EQ, std::max), its address may be misaligned.
     const THalVariantRec& getRec() const { return fVariant; }
 
     // aCount bits from bit aOffset as a number (TSMIv2BitStringUtility::bitStringToUInt64);

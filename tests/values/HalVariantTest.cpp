@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -75,7 +75,7 @@ TEST(HalVariantStorage, ShortStringsInlineLongOnesOnTheHeap) {
         EXPECT_EQ(v.asVarType(), c.type) << c.text.size();
         EXPECT_EQ(v.getEntryCount(), static_cast<int32_t>(c.text.size()));
         EXPECT_EQ(v.getString(), c.text);
-        EXPECT_EQ(v.getRec().VMemAlloced > 0, c.type == VT::hvtHeapString);
+        EXPECT_EQ(v.getMemAlloced() > 0, c.type == VT::hvtHeapString);
         if (c.type == VT::hvtHeapString) {
             EXPECT_EQ(v.getPAnsiChar()[c.text.size()], '\0');  // NUL follows heap data
         }
@@ -117,16 +117,16 @@ TEST(HalVariantStorage, HeapBufferIsKeptWhenLongEnough) {
     THalVariant v;
     v.setString(std::string(20, 'a'));
     const uint8_t* first = v.getDataPointer();
-    EXPECT_EQ(v.getRec().VMemAlloced, 21u);
+    EXPECT_EQ(v.getMemAlloced(), 21u);
     v.setString(std::string(12, 'b'));
     EXPECT_EQ(v.getDataPointer(), first);
-    EXPECT_EQ(v.getRec().VMemAlloced, 21u);
+    EXPECT_EQ(v.getMemAlloced(), 21u);
     EXPECT_EQ(v.getString(), std::string(12, 'b'));
     v.setString(std::string(40, 'c'));
     EXPECT_NE(v.getDataPointer(), first);
-    EXPECT_EQ(v.getRec().VMemAlloced, 41u);
+    EXPECT_EQ(v.getMemAlloced(), 41u);
     v.setInteger(7);
-    EXPECT_EQ(v.getRec().VMemAlloced, 0u);
+    EXPECT_EQ(v.getMemAlloced(), 0u);
     EXPECT_EQ(v.getInteger(), 7);
 }
 
@@ -160,7 +160,7 @@ TEST(HalVariantStorage, CopiesAreDeepAndMovesLeaveEmpty) {
     EXPECT_EQ(c.getString(), "a long heap string");
     c.Init();
     EXPECT_EQ(c.asVarType(), VT::hvtEmpty);
-    EXPECT_EQ(c.getRec().VMemAlloced, 0u);
+    EXPECT_EQ(c.getMemAlloced(), 0u);
     c.Assign(c);
     EXPECT_EQ(c.asVarType(), VT::hvtEmpty);
 }
@@ -509,12 +509,12 @@ TEST(HalVariantBytes, ChangingTheTypeCodeKeepsTheBytes) {
 
     v.setString("ABCDEFGHIJ");  // heap
     v.setVarType(VT::hvtUInt64);
-    EXPECT_EQ(v.getRec().VMemAlloced, 0u);
+    EXPECT_EQ(v.getMemAlloced(), 0u);
     EXPECT_EQ(v.getTBytes(8, 0), (Bytes{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}));
 
     v.setBytes(Bytes{'x', 'y', 'z'});
     v.setVarType(VT::hvtHeapString);
-    EXPECT_GT(v.getRec().VMemAlloced, 0u);
+    EXPECT_GT(v.getMemAlloced(), 0u);
     EXPECT_EQ(v.getString(), "xyz");
 
     v.setBytes(Bytes{1, 2, 3, 4, 5, 6, 7, 8});
