@@ -9,7 +9,8 @@
 //      created (mode 0600) holding a random 42-character pass phrase, so values enciphered
 //      by one run decipher in the next. Copy the file (or set the variable) to read the
 //      values on another machine.
-// The Blowfish key is the SHA-256 digest of the pass phrase's UTF-8 bytes (32 bytes).
+// The Blowfish key is the first 16 bytes of the SHA-256 digest of the pass phrase's UTF-8
+// bytes.
 #pragma once
 
 #include <filesystem>
