@@ -113,6 +113,23 @@ TEST(HalVariantStorage, ByteAndWordArraysAndPointerSetters) {
     EXPECT_EQ(v.setPAnsiStringLen(nullptr, 3), 0u);
 }
 
+TEST(HalVariantStorage, MissingDataAndImpossibleLengths) {
+    THalVariant v;
+    v.setInteger(3);
+    const char small[] = "abc";
+    // A length beyond the entry counter is refused before any byte is read.
+    EXPECT_THROW(v.setChars(small, SIZE_MAX), ValueRangeError);
+    EXPECT_THROW(v.setChars(small, size_t{INT32_MAX} + 1), ValueRangeError);
+    EXPECT_EQ(v.getInteger(), 3);
+    v.setBytes(nullptr, 5);
+    EXPECT_EQ(v.asVarType(), VT::hvtByteArray);
+    EXPECT_EQ(v.getEntryCount(), 0);
+    v.setWords(nullptr, 3);
+    EXPECT_EQ(v.getEntryCount(), 0);
+    v.setChars(nullptr, 12);
+    EXPECT_EQ(v.getString(), "");
+}
+
 TEST(HalVariantStorage, HeapBufferIsKeptWhenLongEnough) {
     THalVariant v;
     v.setString(std::string(20, 'a'));
