@@ -143,7 +143,8 @@ class THalVariant {
     uint64_t getUInt64() const { return getUInt64(std::numeric_limits<uint64_t>::max()); }
     uint64_t asUInt64() const { return getUInt64(); }
 
-    // Texts are parsed with aFmt (null: the default format settings).
+    // Texts are parsed with aFmt (null: the default format settings). Pass a float default
+    // as 0.0, not 0: a literal 0 also converts to the settings pointer.
     float getFloat(TFormatSettingsPtr aFmt, float aDefVal) const;
     float getFloat(float aDefVal) const { return getFloat(nullptr, aDefVal); }
     float getFloat(TFormatSettingsPtr aFmt) const;
