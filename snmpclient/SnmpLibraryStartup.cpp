@@ -1,0 +1,307 @@
+#include "snmpclient/SnmpLibraryStartup.h"
+
+#include <fcntl.h>
+#include <net-snmp/net-snmp-config.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "framework/PlatformPaths.h"
+#include "wrapper/HalvernSNMPWrapper.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLibraryFile = "halvernsnmp.so";
+constexpr const char* kTempName = "dlltemp";
+// Held by the running program inside its temporary folder. On this platform a folder in
+// use can still be deleted, so another copy of the program recognises a folder in use by
+// this lock instead of by a failing delete.
+constexpr const char* kLockFile = "snmpwex.lock";
+constexpr int32_t kLimit = 100;
+constexpr auto kRetryDelay = std::chrono::milliseconds(100);
+constexpr auto kUnloadDelay = std::chrono::milliseconds(500);
+
+struct StartupState {
+    std::mutex lock;
+    std::optional<SNMPLibraryLocations> locations;
+    fs::path tempFolder;
+    int lockFd = -1;
+    int32_t result = 0;
+};
+
+StartupState& state() {
+    static StartupState s;
+    return s;
+}
+
+bool isDecimalName(const std::string& name) {
+    if (name.empty()) {
+        return false;
+    }
+    for (const char c : name) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isDamagedIndex(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec || size == 0) {
+        return false;
+    }
+    if (size < 4) {
+        return true;
+    }
+    char head[4] = {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(head, 4)) {
+        return false;
+    }
+    return std::string(head, 4) != "DIR ";
+}
+
+// True when another open file description holds the lock of this temporary folder.
+bool heldByRunningProgram(const fs::path& folder) {
+    const int fd = open((folder / kLockFile).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
+}
+
+bool startsWithTempName(const fs::path& entry) {
+    return entry.filename().string().rfind(kTempName, 0) == 0;
+}
+
+// Deletes the temporary folders of earlier runs; folders that are held or cannot be
+// deleted stay.
+void removeTempFolders(const fs::path& dataFolder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path entry = it->path();
+        std::error_code typeError;
+        if (!startsWithTempName(entry) ||
+            fs::symlink_status(entry, typeError).type() != fs::file_type::directory ||
+            heldByRunningProgram(entry)) {
+            continue;
+        }
+        std::error_code removeError;
+        fs::remove_all(entry, removeError);
+    }
+}
+
+bool nameTaken(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
+int32_t createTempFolder(const fs::path& folder, int attempts) {
+    int error = ENOENT;
+    for (int i = 0; i < attempts; ++i) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (fs::symlink_status(folder, ec).type() == fs::file_type::directory) {
+            return 0;
+        }
+        if (ec) {
+            error = ec.value();
+        } else if (nameTaken(folder)) {
+            error = ENOTDIR;
+        }
+        if (i + 1 < attempts) {
+            std::this_thread::sleep_for(kRetryDelay);
+        }
+    }
+    return -error;
+}
+
+int lockTempFolder(const fs::path& folder) {
+    const int fd =
+        open((folder / kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void releaseLock(StartupState& s) {
+    if (s.lockFd >= 0) {
+        close(s.lockFd);
+        s.lockFd = -1;
+    }
+}
+
+std::u16string toUtf16(const std::string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        char32_t c = 0xFFFD;
+        size_t length = 1;
+        if (byte < 0x80) {
+            c = byte;
+        } else if ((byte >> 5) == 0x6) {
+            length = 2;
+            c = byte & 0x1F;
+        } else if ((byte >> 4) == 0xE) {
+            length = 3;
+            c = byte & 0x0F;
+        } else if ((byte >> 3) == 0x1E) {
+            length = 4;
+            c = byte & 0x07;
+        } else {
+            length = 0;
+        }
+        if (length == 0 || i + length > text.size()) {
+            out += u'\uFFFD';
+            ++i;
+            continue;
+        }
+        bool valid = true;
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = valid && (next >> 6) == 0x2;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            out += u'\uFFFD';
+            ++i;
+            continue;
+        }
+        i += length;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+int32_t start(StartupState& s, const SNMPLibraryLocations& locations) {
+    releaseLock(s);
+    s.locations = locations;
+    std::error_code ec;
+    if (fs::is_directory(locations.persistFolder, ec)) {
+        CheckMibIndexes(locations.persistFolder);
+    }
+
+    removeTempFolders(locations.dataFolder);
+    fs::path folder = locations.dataFolder / kTempName;
+    for (int n = 1; nameTaken(folder); ++n) {
+        folder = locations.dataFolder / (kTempName + std::to_string(n));
+    }
+    s.tempFolder.clear();
+    if (const int32_t created = createTempFolder(folder, locations.tempFolderAttempts);
+        created != 0) {
+        s.result = created;
+        return s.result;
+    }
+    s.lockFd = lockTempFolder(folder);
+    s.tempFolder = folder / "";
+    s.result = InitSNMP(toUtf16(locations.source.string()).c_str(),
+                        toUtf16(s.tempFolder.string()).c_str(), kLimit);
+    return s.result;
+}
+
+}  // namespace
+
+SNMPLibraryLocations defaultSNMPLibraryLocations() {
+    SNMPLibraryLocations locations;
+    locations.dataFolder = dataFolder();
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    locations.source = (ec ? fs::current_path() : program.parent_path()) / kLibraryFile;
+    locations.persistFolder = NETSNMP_PERSISTENT_DIRECTORY;
+    return locations;
+}
+
+void CheckMibIndexes(const fs::path& folder) {
+    const fs::path indexes = folder / "mib_indexes";
+    std::vector<fs::path> numbered;
+    bool damaged = false;
+    std::error_code ec;
+    for (fs::directory_iterator it(indexes, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!isDecimalName(it->path().filename().string()) ||
+            fs::symlink_status(it->path(), typeError).type() != fs::file_type::regular) {
+            continue;
+        }
+        numbered.push_back(it->path());
+        damaged = damaged || isDamagedIndex(it->path());
+    }
+    if (!damaged) {
+        return;
+    }
+    for (const fs::path& file : numbered) {
+        std::error_code removeError;
+        if (!fs::remove(file, removeError) || removeError) {
+            throw std::runtime_error("Could not delete index file " + file.string());
+        }
+    }
+}
+
+int32_t StartSNMPLibrary() {
+    return StartSNMPLibrary(defaultSNMPLibraryLocations());
+}
+
+int32_t StartSNMPLibrary(const SNMPLibraryLocations& locations) {
+    StartupState& s = state();
+    const std::lock_guard lock(s.lock);
+    return start(s, locations);
+}
+
+void StopSNMPLibrary() {
+    StartupState& s = state();
+    const std::lock_guard lock(s.lock);
+    FreeSNMP();
+    std::this_thread::sleep_for(kUnloadDelay);
+    releaseLock(s);
+    if (s.locations) {
+        removeTempFolders(s.locations->dataFolder);
+    }
+    if (!s.tempFolder.empty()) {
+        std::error_code ec;
+        fs::remove_all(s.tempFolder.parent_path(), ec);
+        s.tempFolder.clear();
+    }
+}
+
+int32_t RestartSNMPLibrary() {
+    StartupState& s = state();
+    const std::lock_guard lock(s.lock);
+    FreeSNMP();
+    releaseLock(s);
+    return start(s, s.locations ? *s.locations : defaultSNMPLibraryLocations());
+}
+
+int32_t SNMPLibraryStartResult() {
+    StartupState& s = state();
+    const std::lock_guard lock(s.lock);
+    return s.result;
+}
+
+fs::path SNMPLibraryTempFolder() {
+    StartupState& s = state();
+    const std::lock_guard lock(s.lock);
+    return s.tempFolder;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+// Program-wide start and stop of the SNMP wrapper library.
+
+// Where the start looks and writes. defaultSNMPLibraryLocations() gives the program's.
+struct SNMPLibraryLocations {
+    // Per-user data folder; the temporary folders "dlltemp", "dlltemp1", ... live in it.
+    std::filesystem::path dataFolder;
+    // The SNMP library file handed to InitSNMP: halvernsnmp.so beside the program.
+    std::filesystem::path source;
+    // Net-SNMP's own persistent folder, whose "mib_indexes" are repaired when damaged.
+    std::filesystem::path persistFolder;
+    // Attempts, 100 ms apart, to create the temporary folder before the start gives up.
+    int tempFolderAttempts = 50;
+};
+
+// dataFolder() of the framework (created if missing), the program's folder +
+// "halvernsnmp.so", and Net-SNMP's compiled-in persistent folder.
+SNMPLibraryLocations defaultSNMPLibraryLocations();
+
+// Repairs the index files, picks a fresh temporary folder and calls InitSNMP with a limit of
+// 100 copies per security id. Returns and keeps the start-up result: 0, or the negative
+// code of InitSNMP, or a negated errno when the temporary folder could not be created.
+// Throws std::runtime_error "Could not delete index file <path>" when a damaged index file
+// cannot be deleted.
+int32_t StartSNMPLibrary();
+int32_t StartSNMPLibrary(const SNMPLibraryLocations& locations);
+
+// FreeSNMP, then removes the temporary folders that no running program holds.
+void StopSNMPLibrary();
+
+// FreeSNMP, then a whole start again with the locations of the last start (the defaults if
+// there was none); the new start moves to a fresh temporary folder.
+int32_t RestartSNMPLibrary();
+
+// Deletes every integer-named file in folder/mib_indexes when one of them is damaged: 1 to 3
+// bytes long, or 4 or more bytes not beginning with "DIR ". Empty files are fine.
+void CheckMibIndexes(const std::filesystem::path& folder);
+
+// The result of the last start (0 before any start).
+int32_t SNMPLibraryStartResult();
+
+// The temporary folder of the current start, with its trailing separator; empty when none.
+std::filesystem::path SNMPLibraryTempFolder();
