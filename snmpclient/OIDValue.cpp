@@ -17,6 +17,8 @@ constexpr uint8_t kTypeNsap = 0x45;
 constexpr uint8_t kTypeNoSuchObject = 0x80;
 constexpr uint8_t kTypeNoSuchInstance = 0x81;
 constexpr uint8_t kTypeEndOfMibView = 0x82;
+// A BIT STRING reads as a number from its first 8 bytes (64 SMI bits).
+constexpr uint32_t kBitStringBits = 64;
 
 }  // namespace
 
@@ -122,7 +124,7 @@ void TOIDValue::setString(const std::string& val) {
 
 uint64_t TOIDValue::getUInt64(uint64_t aDefVal) const {
     if (fdatatype == kTypeBitString) {
-        return fVarData->reInterpretBitStrAsUInt64(8, 0, aDefVal);
+        return fVarData->reInterpretBitStrAsUInt64(kBitStringBits, 0, aDefVal);
     }
     return fVarData->getUInt64(aDefVal);
 }
@@ -130,7 +132,7 @@ uint64_t TOIDValue::getUInt64(uint64_t aDefVal) const {
 int64_t TOIDValue::getInt64(int64_t aDefVal) const {
     if (fdatatype == kTypeBitString) {
         return static_cast<int64_t>(
-            fVarData->reInterpretBitStrAsUInt64(8, 0, static_cast<uint64_t>(aDefVal)));
+            fVarData->reInterpretBitStrAsUInt64(kBitStringBits, 0, static_cast<uint64_t>(aDefVal)));
     }
     return fVarData->getInt64(aDefVal);
 }
