@@ -1,0 +1,31 @@
+// An IP address value: IPv4 or IPv6 with its 4 or 16 address bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sockaddr;
+
+namespace snmpwex {
+
+struct THalIP {
+    bool IsIPv6 = false;
+    // IPv4 uses the first 4 bytes; the rest stay 0.
+    std::array<std::uint8_t, 16> Bytes{};
+    // False for the empty value (nothing set).
+    bool Assigned = false;
+
+    // Parses a numeric IPv4 or IPv6 address; nothing for anything else.
+    static std::optional<THalIP> Parse(std::string_view aText);
+    // From a socket address of family AF_INET or AF_INET6; nothing for other families.
+    static std::optional<THalIP> FromSockaddr(const sockaddr* aAddr);
+    // Numeric text; empty for the empty value.
+    std::string ToString() const;
+
+    bool operator==(const THalIP&) const = default;
+};
+
+}  // namespace snmpwex
