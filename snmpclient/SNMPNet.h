@@ -1,0 +1,48 @@
+// The SNMP client over the wrapper library: every request attempt takes a Net-SNMP library
+// instance from the wrapper's pool, opens one session on it, sends one PDU, decodes the
+// answer into the request's TOIDValue objects, closes the session and gives the instance back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "snmpclient/SNMPObject.h"
+
+struct snmp_pdu;
+
+namespace snmpwex {
+
+class TSNMPNet : public TSNMPObject {
+  public:
+    TSNMPNet();
+    ~TSNMPNet() override;
+
+    std::int32_t DoRequestText(std::string& aOid, std::string& aValue, bool aSigned,
+                               std::uint8_t aPduType) override;
+    std::int32_t DoRequestValue(TOIDValue& aValue, std::uint8_t aPduType, bool aSigned) override;
+    // At most two attempts; the second (SNMPv3 only, after a failed first) runs on a reloaded
+    // library instance. Throws std::out_of_range for a negative SecurityId.
+    std::int32_t DoRequest(TOIDValueList& aList, std::uint8_t aPduType, bool aSigned,
+                           std::int32_t aMaxRepetitions, std::int32_t aNonRepeaters) override;
+
+    // Reads the configuration for a device address from a settings map. Any error while
+    // reading (no integer, beyond 32 bits, time-out overflow) is raised as TQorSNMPException
+    // with the error's message.
+    void DoConfig(const std::string& aAddress, bool aIsIPv6, THalPropertyMap& ConfigData);
+    static void SetConfigValues(TSNMPNet& aNet, const std::string& aAddress, bool aIsIPv6,
+                                THalPropertyMap& ConfigData);
+    // "timeout: " and the "timeout" setting when the map holds that key; empty otherwise.
+    static std::string GetDebugDesc(TSNMPNet& aNet, THalPropertyMap& aConfigData);
+
+  private:
+    struct TAttemptOutcome;
+    TAttemptOutcome RunAttempt(int aAttempt, TOIDValueList& aList, std::uint8_t aPduType,
+                               bool aSigned, std::int32_t aMaxRepetitions,
+                               std::int32_t aNonRepeaters);
+    // Takes a response PDU into the list's values; returns the request result.
+    std::int32_t ProcessResponse(const snmp_pdu* aResponse, TOIDValueList& aList,
+                                 std::uint8_t aPduType, bool aSigned,
+                                 const std::string& aLogPrefix);
+};
+
+}  // namespace snmpwex
