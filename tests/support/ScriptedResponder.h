@@ -120,6 +120,8 @@ class ScriptedResponder {
     std::vector<SnmpRequest> requests() const;
     std::size_t requestCount() const;
     std::size_t malformedCount() const;
+    // Messages of exceptions thrown while building a reply (that request got no answer).
+    std::vector<std::string> scriptErrors() const;
     // Waits (bounded) until at least `count` requests arrived; false on time-out.
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
 
@@ -136,6 +138,7 @@ class ScriptedResponder {
     Handler handler_;
     std::vector<SnmpRequest> requests_;
     std::size_t malformed_ = 0;
+    std::vector<std::string> scriptErrors_;
     std::thread thread_;
 };
 

@@ -92,32 +92,33 @@ inline constexpr std::string_view kSysLocation = "snmpwex test rack 1";
 // The OID of a value that exists in the default context but not in kContext.
 inline constexpr std::string_view kOutsideContextOid = "1.3.6.1.2.1.2.1.0";
 
-// A fixed value of the agent: its OID, the ASN.1 tag the agent answers with, and how snmpget
-// shows it with -Oqv (numeric OID values with -On as well).
+// A fixed value of the agent: its OID, the ASN.1 tag the agent answers with, and how
+// `snmpget -On` shows it: "." + oid + " = " + toolType + ": " + toolValue.
 struct FixedValue {
     std::string_view oid;
     std::uint8_t type;
-    std::string_view shown;
+    std::string_view toolType;
+    std::string_view toolValue;
 };
 inline constexpr std::array<FixedValue, 18> kFixedValues{{
-    {"1.3.6.1.2.1.1.1.0", 0x04, "snmpwex test agent"},
-    {"1.3.6.1.2.1.1.4.0", 0x04, "snmpwex-contact@example.invalid"},
-    {"1.3.6.1.2.1.1.5.0", 0x04, "snmpwex-agent"},
-    {"1.3.6.1.2.1.1.6.0", 0x04, "snmpwex test rack 1"},
-    {"1.3.6.1.4.1.99999.1.1.0", 0x02, "-42"},
-    {"1.3.6.1.4.1.99999.1.2.0", 0x04, "fixed string value"},
-    {"1.3.6.1.4.1.99999.1.3.0", 0x06, ".1.3.6.1.4.1.99999.42"},
-    {"1.3.6.1.4.1.99999.1.4.0", 0x41, "4294967295"},
-    {"1.3.6.1.4.1.99999.1.5.0", 0x42, "42"},
-    {"1.3.6.1.4.1.99999.1.6.0", 0x43, "360000"},
-    {"1.3.6.1.4.1.99999.2.1.0", 0x46, "18446744073709551615"},
-    {"1.3.6.1.4.1.99999.2.2.0", 0x46, "9223372036854775808"},
-    {"1.3.6.1.4.1.99999.2.3.0", 0x46, "9223372036854775807"},
-    {"1.3.6.1.4.1.99999.2.4.0", 0x46, "4294967296"},
-    {"1.3.6.1.4.1.99999.2.5.0", 0x46, "0"},
-    {"1.3.6.1.4.1.99999.2.6.0", 0x40, "10.0.0.1"},
-    {"1.3.6.1.4.1.99999.2.7.0", 0x04, "00 11 22 33 44 55"},
-    {"1.3.6.1.4.1.99999.2.8.0", 0x04, "0A 00 00 01"},
+    {"1.3.6.1.2.1.1.1.0", 0x04, "STRING", "\"snmpwex test agent\""},
+    {"1.3.6.1.2.1.1.4.0", 0x04, "STRING", "\"snmpwex-contact@example.invalid\""},
+    {"1.3.6.1.2.1.1.5.0", 0x04, "STRING", "\"snmpwex-agent\""},
+    {"1.3.6.1.2.1.1.6.0", 0x04, "STRING", "\"snmpwex test rack 1\""},
+    {"1.3.6.1.4.1.99999.1.1.0", 0x02, "INTEGER", "-42"},
+    {"1.3.6.1.4.1.99999.1.2.0", 0x04, "STRING", "\"fixed string value\""},
+    {"1.3.6.1.4.1.99999.1.3.0", 0x06, "OID", ".1.3.6.1.4.1.99999.42"},
+    {"1.3.6.1.4.1.99999.1.4.0", 0x41, "Counter32", "4294967295"},
+    {"1.3.6.1.4.1.99999.1.5.0", 0x42, "Gauge32", "42"},
+    {"1.3.6.1.4.1.99999.1.6.0", 0x43, "Timeticks", "(360000) 1:00:00.00"},
+    {"1.3.6.1.4.1.99999.2.1.0", 0x46, "Counter64", "18446744073709551615"},
+    {"1.3.6.1.4.1.99999.2.2.0", 0x46, "Counter64", "9223372036854775808"},
+    {"1.3.6.1.4.1.99999.2.3.0", 0x46, "Counter64", "9223372036854775807"},
+    {"1.3.6.1.4.1.99999.2.4.0", 0x46, "Counter64", "4294967296"},
+    {"1.3.6.1.4.1.99999.2.5.0", 0x46, "Counter64", "0"},
+    {"1.3.6.1.4.1.99999.2.6.0", 0x40, "IpAddress", "10.0.0.1"},
+    {"1.3.6.1.4.1.99999.2.7.0", 0x04, "Hex-STRING", "00 11 22 33 44 55"},
+    {"1.3.6.1.4.1.99999.2.8.0", 0x04, "Hex-STRING", "0A 00 00 01"},
 }};
 // 1.3.6.1.4.1.99999.3.<n> = INTEGER n for n in 1..kRowCount.
 inline constexpr std::string_view kRowsOid = "1.3.6.1.4.1.99999.3";
@@ -144,10 +145,12 @@ struct Credentials {
 };
 
 // Runs a Net-SNMP command-line tool ("snmpget", "snmpgetnext", "snmpwalk", "snmpbulkget", ...)
-// against `peer` (e.g. "127.0.0.1:16100"): tool, credentials, `args` (options, then OIDs), with
-// MIBS empty, no configuration files and a private persistent folder below `scratch`.
+// as: tool, credentials, `options`, `peer` (e.g. "127.0.0.1:16100"), `operands` (OIDs). MIBS is
+// empty, no configuration file is read and the tool's persistent folder lies below `scratch`
+// (default: <temp>/snmpwex-tools). Output is captured; the tool is killed after `timeout`.
 ProcessResult runSnmpTool(std::string_view tool, const Credentials& credentials,
-                          const std::string& peer, const std::vector<std::string>& args,
+                          const std::string& peer, const std::vector<std::string>& options,
+                          const std::vector<std::string>& operands,
                           std::chrono::milliseconds timeout = std::chrono::seconds(30),
                           const std::filesystem::path& scratch = {});
 
@@ -178,8 +181,10 @@ class SnmpAgent {
     // Whether the agent process is still alive.
     bool running() const;
 
+    // runSnmpTool against this agent.
     ProcessResult runTool(std::string_view tool, const Credentials& credentials,
-                          const std::vector<std::string>& args,
+                          const std::vector<std::string>& options,
+                          const std::vector<std::string>& operands,
                           Transport transport = Transport::Ipv4,
                           std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     ProcessResult snmpget(const Credentials& credentials, const std::vector<std::string>& oids,
