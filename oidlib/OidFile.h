@@ -1,0 +1,138 @@
+// An OID library: an ordered list of entries and a map of named value lookups, read from and
+// written to library files (".oidlib", XML) and moved to and from the rows of a property
+// table.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <pugixml.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/HalProperty.h"
+#include "oidlib/OidData.h"
+
+namespace snmpwex {
+
+// A library file that cannot be read (missing, not a regular file, too large, malformed
+// XML) or written, or an index out of range for insert.
+class TOidFileException : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class TOidFile {
+  public:
+    using tonstatus = std::function<void(TOidFile* sender, const std::string& status)>;
+    using tonprogress =
+        std::function<void(TOidFile* sender, const std::string& msg, const std::string& submsg)>;
+    using TComparator = int (*)(const TOidData& Left, const TOidData& Right);
+
+    // Library files larger than this are refused before they are read: a file is outside
+    // input, and the XML tree of a file takes several times its size in memory. A library of
+    // 10,000 entries is about 12 MB.
+    static constexpr std::uint64_t kMaxFileSize = 256ull * 1024 * 1024;
+
+    TOidFile();
+    ~TOidFile();
+    TOidFile(const TOidFile&) = delete;
+    TOidFile& operator=(const TOidFile&) = delete;
+
+    // Frees every entry and empties the lookups.
+    void clear();
+    int count() const { return static_cast<int>(FData.size()); }
+    int Getcount() const { return count(); }
+
+    // Null for an index out of range.
+    TOidData* GetOidData(int index) const;
+    // Replaces the slot; the old entry is handed back to the caller (it is not freed here:
+    // the library owned it, so returning it is the only way not to lose or leak it). Null and
+    // no change for an index out of range.
+    std::unique_ptr<TOidData> SetOidData(int index, std::unique_ptr<TOidData> value);
+
+    // Takes ownership; an entry with the same name and OID (exact) is freed first; the new
+    // one goes to the end. Returns its index.
+    int add(std::unique_ptr<TOidData> item);
+    // TOidFileException for an index outside 0..count.
+    void insert(int index, std::unique_ptr<TOidData> item);
+    // Hands the entry back; null for an index out of range.
+    std::unique_ptr<TOidData> remove(int aIndex);
+    void Delete(int aIndex) { remove(aIndex); }
+    // The last entry whose name equals aName without regard to ASCII case; null if none.
+    TOidData* findentry(std::string_view aName) const;
+
+    // Reads a library file into this library (entries appended, lookups replaced). Raises
+    // TOidFileException for a file that cannot be read or parsed and TOidDataException for
+    // an entry that cannot be read (entries before it stay). Returns an empty text.
+    std::string LoadFromFile(const std::string& aName, bool aLookupsOnly = false);
+    // Parses a file (size limit, regular files only) into a document; raises on failure.
+    static std::unique_ptr<pugi::xml_document> getXMLStream(const std::string& aName);
+    // Parses library text held in memory (same rules as a file; aSourceName names it in
+    // error texts).
+    static std::unique_ptr<pugi::xml_document> parseXML(std::string_view aText,
+                                                        const std::string& aSourceName);
+    // Reads a parsed document. A version other than "1" or "2" reads nothing. Returns true.
+    bool loadFromXML(pugi::xml_document& aXML, bool aLookupsOnly = false);
+
+    // Completes and sorts (compareExt) the entries, then writes the file: UTF-8 with a
+    // byte-order mark, one element per line. TOidFileException when it cannot be written.
+    void savetofile(const std::string& name);
+    // The text savetofile writes (after the same completion and sort).
+    std::string savetostring();
+
+    void sort(TComparator comparrator);
+    void sort() { sort(&TOidData::compareDefault); }
+
+    // One entry per row (ReadFromPropRow), added with add. A row that fails frees its
+    // entry and raises; earlier rows stay. Returns true.
+    bool loadFromPropRows(const THalProperty& rowdata);
+    bool loadFromPropRows(THalPropertyMap& rowdatamap, std::string_view item);
+    // Entry n into existing row n. Returns true.
+    bool saveToPropRows(THalProperty& rowdata);
+
+    THalPropertyMap& Lookups() { return *FLookups; }
+    THalProperty& getLookup(std::string_view name);
+    bool existsLookup(std::string_view name) const;
+    // When the lookup exists: lines = one "description(value)" per row of the lookup.
+    void fillWithLookup(std::vector<std::string>& lines, std::string_view name);
+    // lines = "<none>" followed by every lookup name in map order.
+    void fillWithLookupNames(std::vector<std::string>& lines) const;
+    void createStandardLookups() {}
+
+    void status(const std::string& s);
+    void progress(const std::string& msg, const std::string& submsg);
+
+    tonstatus onstatus;
+    tonprogress onprogress;
+    std::int32_t verbose = 0;
+
+  private:
+    struct TKey {
+        std::string name;
+        std::string oid;
+        bool operator==(const TKey&) const = default;
+    };
+    struct TKeyHash {
+        std::size_t operator()(const TKey& k) const;
+    };
+
+    void writeDocument(pugi::xml_document& doc);
+    void indexAdd(TOidData* aItem);
+    void indexRemove(TOidData* aItem);
+    void invalidateIndex() const { FIndexValid = false; }
+    void rebuildIndex();
+
+    std::vector<std::unique_ptr<TOidData>> FData;
+    std::unique_ptr<THalPropertyMap> FLookups;
+    // Entries by name and OID, for add's duplicate rule. Entries can be changed through the
+    // pointers this class hands out, so every such hand-out marks the index stale and the
+    // next add rebuilds it.
+    std::unordered_multimap<TKey, TOidData*, TKeyHash> FIndex;
+    mutable bool FIndexValid = true;
+};
+
+}  // namespace snmpwex
