@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "framework/HalIP.h"
 #include "framework/HalProperty.h"
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/OIDValueList.h"
@@ -560,19 +561,18 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
     return outcome;
 }
 
-void TSNMPNet::DoConfig(const std::string& aAddress, bool aIsIPv6, THalPropertyMap& ConfigData) {
-    SetConfigValues(*this, aAddress, aIsIPv6, ConfigData);
+void TSNMPNet::DoConfig(const THalIP& ip, THalPropertyMap& ConfigData) {
+    SetConfigValues(*this, ip, ConfigData);
 }
 
-void TSNMPNet::SetConfigValues(TSNMPNet& aNet, const std::string& aAddress, bool aIsIPv6,
-                               THalPropertyMap& ConfigData) {
+void TSNMPNet::SetConfigValues(TSNMPNet& aNet, const THalIP& ip, THalPropertyMap& ConfigData) {
     TSNMPConfig& config = aNet.FConfig;
     try {
-        if (aIsIPv6) {
-            config.Host = "udp6:[" + aAddress + "]";
+        if (ip.IsIPv6) {
+            config.Host = "udp6:[" + ip.ToString() + "]";
             config.LocalIp = aNet.FLocalIpV6;
         } else {
-            config.Host = aAddress;
+            config.Host = ip.ToString();
             config.LocalIp = aNet.FLocalIp;
         }
         // An absent key reads as an empty property: empty text, 0, false. It is not added

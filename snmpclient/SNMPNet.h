@@ -28,9 +28,8 @@ class TSNMPNet : public TSNMPObject {
     // Reads the configuration for a device address from a settings map. Any error while
     // reading (no integer, beyond 32 bits, time-out overflow) is raised as TQorSNMPException
     // with the error's message.
-    void DoConfig(const std::string& aAddress, bool aIsIPv6, THalPropertyMap& ConfigData);
-    static void SetConfigValues(TSNMPNet& aNet, const std::string& aAddress, bool aIsIPv6,
-                                THalPropertyMap& ConfigData);
+    void DoConfig(const THalIP& ip, THalPropertyMap& ConfigData) override;
+    static void SetConfigValues(TSNMPNet& aNet, const THalIP& ip, THalPropertyMap& ConfigData);
     // "timeout: " and the "timeout" setting when the map holds that key; empty otherwise.
     static std::string GetDebugDesc(TSNMPNet& aNet, THalPropertyMap& aConfigData);
 

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <thread>
 
+#include "framework/HalIP.h"
+#include "framework/HalProperty.h"
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/QorSNMPException.h"

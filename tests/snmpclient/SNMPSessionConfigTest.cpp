@@ -2,9 +2,13 @@
 // client's options. No network.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <limits>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
+#include "framework/HalIP.h"
 #include "framework/HalProperty.h"
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SNMPNet.h"
@@ -12,6 +16,14 @@
 
 namespace snmpwex {
 namespace {
+
+THalIP IP(const char* aText) {
+    const std::optional<THalIP> ip = THalIP::Parse(aText);
+    if (!ip) {
+        throw std::invalid_argument(aText);
+    }
+    return *ip;
+}
 
 THalPropertyMap& V2Settings(THalPropertyMap& aMap) {
     aMap["snmpport"].SetAsInteger(16161);
@@ -27,7 +39,7 @@ TEST(SNMPSessionConfig, ReadsPeerVersionAndDefaultsFromTheMap) {
     TSNMPNet net;
     net.SetLocalIp("127.0.0.2");
     net.SetLocalIpV6("::2");
-    net.DoConfig("10.1.2.3", false, map);
+    net.DoConfig(IP("10.1.2.3"), map);
     const TSNMPConfig& config = net.GetConfig();
     EXPECT_EQ(config.Host, "10.1.2.3");
     EXPECT_EQ(config.LocalIp, "127.0.0.2");
@@ -47,7 +59,7 @@ TEST(SNMPSessionConfig, ReadsPeerVersionAndDefaultsFromTheMap) {
     EXPECT_FALSE(map.Exists("timeout"));
     EXPECT_FALSE(map.Exists("securityid"));
 
-    net.DoConfig("fe80::1", true, map);
+    net.DoConfig(IP("fe80::1"), map);
     EXPECT_EQ(net.GetConfig().Host, "udp6:[fe80::1]");
     EXPECT_EQ(net.GetConfig().LocalIp, "::2");
 }
@@ -56,11 +68,11 @@ TEST(SNMPSessionConfig, ReadsV1AndLeavesVersionForUnknownText) {
     THalPropertyMap map;
     V2Settings(map)["snmpversion"].SetAsString("V1");
     TSNMPNet net;
-    net.DoConfig("10.0.0.1", false, map);
+    net.DoConfig(IP("10.0.0.1"), map);
     EXPECT_EQ(net.GetConfig().Version, snmpverV1);
     EXPECT_EQ(net.GetConfig().Community, "c1");
     map["snmpversion"].SetAsString("v2");  // letter case matters
-    net.DoConfig("10.0.0.1", false, map);
+    net.DoConfig(IP("10.0.0.1"), map);
     EXPECT_EQ(net.GetConfig().Version, snmpverV1);
     EXPECT_EQ(net.GetConfig().Community, "c1");
 }
@@ -82,7 +94,7 @@ TEST_P(SNMPSessionDelayRetry, FollowsTheSetting) {
         map[c.key].SetAsString(c.text);
     }
     TSNMPNet net;
-    net.DoConfig("10.0.0.1", false, map);
+    net.DoConfig(IP("10.0.0.1"), map);
     EXPECT_EQ(net.GetDelay(), c.delay);
     EXPECT_EQ(net.GetRetry(), c.retry);
 }
@@ -96,13 +108,24 @@ INSTANTIATE_TEST_SUITE_P(Settings, SNMPSessionDelayRetry,
                                            DelayRetryCase{"retrysnmp", "1", 0, 3},
                                            DelayRetryCase{"retrysnmp", "true", 0, 3},
                                            DelayRetryCase{"retrysnmp", "0", 0, 1},
-                                           DelayRetryCase{"retrysnmp", "", 0, 1}));
+                                           DelayRetryCase{"retrysnmp", "", 0, 1}),
+                         [](const ::testing::TestParamInfo<DelayRetryCase>& aInfo) {
+                             std::string name =
+                                 std::string(aInfo.param.key) + "_" +
+                                 (aInfo.param.text == nullptr ? "absent" : aInfo.param.text);
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) {
+                                     c = '_';
+                                 }
+                             }
+                             return name + "_" + std::to_string(aInfo.index);
+                         });
 
 TEST(SNMPSessionConfig, TimeoutIsSecondsInMicroseconds) {
     THalPropertyMap map;
     V2Settings(map)["timeout"].SetAsInteger(3);
     TSNMPNet net;
-    net.DoConfig("10.0.0.1", false, map);
+    net.DoConfig(IP("10.0.0.1"), map);
     EXPECT_EQ(net.GetConfig().Timeout, 3000000);
     EXPECT_EQ(TSNMPNet::GetDebugDesc(net, map), "timeout: 3");
     map.Delete("timeout");
@@ -125,7 +148,7 @@ TEST(SNMPSessionConfig, BadNumbersRaiseTheClientException) {
         THalPropertyMap map;
         V2Settings(map)[c.key].SetAsString(c.text);
         TSNMPNet net;
-        EXPECT_THROW(net.DoConfig("10.0.0.1", false, map), TQorSNMPException);
+        EXPECT_THROW(net.DoConfig(IP("10.0.0.1"), map), TQorSNMPException);
     }
 }
 
@@ -141,7 +164,7 @@ TEST(SNMPSessionConfig, ReadsV3KeysAndRegistersTheSecurityId) {
     map["snmpencpass"].SetAsString("priv-pass-1");
     map["snmpcontext"].SetAsString("ctx");
     TSNMPNet net;
-    net.DoConfig("192.0.2.77", false, map);
+    net.DoConfig(IP("192.0.2.77"), map);
     const TSNMPConfig& config = net.GetConfig();
     EXPECT_EQ(config.Version, snmpverV3);
     EXPECT_EQ(config.Sessionboot, 7);
@@ -160,7 +183,7 @@ TEST(SNMPSessionConfig, ReadsV3KeysAndRegistersTheSecurityId) {
     map["securityid"].SetAsInteger(42);
     map["snmpauthmode"].SetAsString("HMAC-SHA");
     map["snmpencmode"].SetAsString("");
-    net.DoConfig("192.0.2.77", false, map);
+    net.DoConfig(IP("192.0.2.77"), map);
     EXPECT_EQ(net.GetConfig().SecurityId, 42);
     EXPECT_EQ(static_cast<int>(net.GetConfig().AuthMode), 255);
     EXPECT_EQ(static_cast<int>(net.GetConfig().EncMode), 255);

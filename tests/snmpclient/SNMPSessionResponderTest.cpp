@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/HalIP.h"
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/QorSNMPException.h"
@@ -245,7 +246,7 @@ TEST_F(SNMPSessionResponder, PortBeyond16BitsEndsEveryAttemptAtState2) {
         TSNMPNet net;
         TraceRecorder trace;
         trace.Attach(net);
-        net.DoConfig("127.0.0.1", false, map);
+        net.DoConfig(*THalIP::Parse("127.0.0.1"), map);
         std::string value;
         EXPECT_EQ(net.Get("1.3.6.1.2.1.1.5.0", value, false), kSNMPResultException);
         EXPECT_EQ(value, "#N-2008 Range check error: port 70000 does not fit 16 bits (State=2)");
@@ -299,7 +300,7 @@ TEST_F(SNMPSessionResponder, NoAnswerIsATimeoutAndRetriesFollowTheSetting) {
     map["retrysnmp"].SetAsBoolean(true);
     map["snmpdelay"].SetAsInteger(5);
     TSNMPNet net;
-    net.DoConfig("127.0.0.1", false, map);
+    net.DoConfig(*THalIP::Parse("127.0.0.1"), map);
     SetTimeoutMicroseconds(net, kShortTimeout);
     TraceRecorder trace;
     trace.Attach(net);

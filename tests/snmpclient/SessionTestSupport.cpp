@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "framework/HalIP.h"
 #include "wrapper/HalvernSNMPWrapper.h"
 
 namespace snmpwex::test {
@@ -108,7 +109,7 @@ std::unique_ptr<TSNMPNet> MakeClient(const Credentials& aCredentials, std::uint1
     THalPropertyMap map;
     FillSettings(map, aCredentials, aPort, aTimeoutSeconds);
     auto net = std::make_unique<TSNMPNet>();
-    net->DoConfig(std::string(SnmpAgent::address(aTransport)), aTransport == Transport::Ipv6, map);
+    net->DoConfig(*THalIP::Parse(SnmpAgent::address(aTransport)), map);
     return net;
 }
 
