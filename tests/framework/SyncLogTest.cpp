@@ -333,3 +333,19 @@ TEST(SyncLogWriter, DeadWriterDoesNotBlockCallers) {
     log.log("after");
     EXPECT_EQ(log.droppedLines(), static_cast<uint64_t>(kLines + 1));
 }
+
+TEST(SyncLogWriter, LinesThatCannotBeWrittenAreDroppedAndCounted) {
+    // Every write to this device fails with "no space left".
+    TSyncLog log("/dev/full", true);
+    log.setAlternate(0);
+    log.Start();
+    log.log("first");
+    log.flush();  // waits for the failed pass, not forever
+    EXPECT_EQ(log.droppedLines(), 1u);
+    EXPECT_FALSE(log.writerDead());  // a failed write does not end the writer
+    for (int i = 0; i < 5; ++i) {
+        log.log("more " + std::to_string(i));
+    }
+    log.Stop();  // lines still queued when stopping are given up after the next failure
+    EXPECT_EQ(log.droppedLines(), 6u);
+}
