@@ -75,8 +75,11 @@ struct ExecImage {
     }
 
     // Runs in the child after fork(): async-signal-safe calls only.
-    [[noreturn]] void exec(int stdinFd, int stdoutFd, int stderrFd) {
+    [[noreturn]] void exec(pid_t parent, int stdinFd, int stdoutFd, int stderrFd) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) {
+            ::_exit(127);  // the parent died before the death signal was armed
+        }
         ::dup2(stdinFd, 0);
         ::dup2(stdoutFd, 1);
         ::dup2(stderrFd, 2);
@@ -113,9 +116,10 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::vector
         return result;
     }
     int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
-        image.exec(devNull, outPipe[1], errPipe[1]);
+        image.exec(parent, devNull, outPipe[1], errPipe[1]);
     }
     ::close(devNull);
     ::close(outPipe[1]);
@@ -179,9 +183,10 @@ pid_t spawnProcess(const std::vector<std::string>& argv, const std::vector<std::
         throw std::runtime_error("cannot open " + outputFile + ": " + std::strerror(errno));
     }
     int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid == 0) {
-        image.exec(devNull, out, out);
+        image.exec(parent, devNull, out, out);
     }
     int e = errno;
     ::close(devNull);

@@ -58,6 +58,20 @@ TEST(ScriptedResponderWithTools, SnmpgetReportsTheScriptedErrorStatusAndIndex) {
     EXPECT_NE(r.err.find("Failed object: .1.3.6.1.2.1.1.5.0"), std::string::npos) << r.err;
 }
 
+TEST(ScriptedResponderWithTools, AGetNextAnsweredWithTheSameOidStopsAWalk) {
+    ScriptedResponder responder(
+        [](const SnmpRequest&) { return Reply::values({VarBind::integer("1.3.6.1.4.1.1.5", 1)}); });
+    ProcessResult r =
+        runSnmpTool("snmpwalk", Credentials::v2c(), responder.peer(), kQuick, {"1.3.6.1.4.1.1"});
+    // snmpwalk shows the repeated variable once more before it gives up.
+    EXPECT_EQ(r.out, ".1.3.6.1.4.1.1.5 = INTEGER: 1\n.1.3.6.1.4.1.1.5 = INTEGER: 1\n");
+    EXPECT_NE(r.err.find("OID not increasing"), std::string::npos) << r.err;
+    auto seen = responder.requests();
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_EQ(seen[1].pduType, ber::tag::kGetNextRequest);
+    EXPECT_EQ(seen[1].oids, std::vector<std::string>{"1.3.6.1.4.1.1.5"});
+}
+
 TEST(ScriptedResponderWithTools, ADroppedRequestTimesOut) {
     ScriptedResponder responder;
     responder.enqueue(Reply::drop());

@@ -34,6 +34,7 @@ constexpr int kMaxStartAttempts = 8;
 // the agent's port between the probe and the agent's bind.
 constexpr int kPortLow = 20000;
 constexpr int kPortHigh = 32000;
+constexpr std::string_view kSnmpEngineIdOid = "1.3.6.1.6.3.10.2.1.1.0";
 
 std::string_view authName(AuthProtocol p) {
     switch (p) {
@@ -254,6 +255,10 @@ std::string Credentials::describe() const {
     return out;
 }
 
+void PrintTo(const Credentials& credentials, std::ostream* out) {
+    *out << credentials.describe();
+}
+
 ProcessResult runSnmpTool(std::string_view tool, const Credentials& credentials,
                           const std::string& peer, const std::vector<std::string>& options,
                           const std::vector<std::string>& operands,
@@ -262,7 +267,13 @@ ProcessResult runSnmpTool(std::string_view tool, const Credentials& credentials,
         scratch.empty() ? std::filesystem::temp_directory_path() / "snmpwex-tools" : scratch;
     std::error_code ec;
     std::filesystem::create_directories(base / "conf", ec);
-    std::filesystem::create_directories(base / "persist", ec);
+    // Created up front so that the tool does not report creating it on stderr.
+    std::filesystem::create_directories(base / "persist" / "cert_indexes", ec);
+    if (!std::filesystem::exists(base / "conf" / "snmp.conf")) {
+        // Tools of parallel tests may share the folder: no state is read from or written to it.
+        std::ofstream(base / "conf" / "snmp.conf")
+            << "noPersistentLoad yes\nnoPersistentSave yes\n";
+    }
     std::vector<std::string> argv{std::string(tool), "-m", ""};
     auto creds = credentials.toolArgs();
     argv.insert(argv.end(), creds.begin(), creds.end());
@@ -285,6 +296,7 @@ SnmpAgent::SnmpAgent(AgentOptions options) {
                                  std::string(std::strerror(errno)));
     }
     folder_ = pattern;
+    engineId_ = "wex" + folder_.filename().string().substr(folder_.filename().string().size() - 6);
     std::filesystem::create_directories(folder_ / "persist");
     {
         std::ofstream script(folder_ / "values.sh");
@@ -367,8 +379,7 @@ void SnmpAgent::writeConfig(const AgentOptions& options) const {
     conf << "\n";
     conf << "agentxsocket unix:" << folder << "/agentx.sock\n"
          << "dontLogTCPWrappersConnects yes\n"
-         << "engineID wex"
-         << folder_.filename().string().substr(folder_.filename().string().size() - 6) << "\n"
+         << "engineID " << engineId_ << "\n"
          << "view all included .1\n";
 
     // v1 and v2c: one community for the default context, one mapped to kContext.
@@ -436,8 +447,11 @@ bool SnmpAgent::answers(Transport transport) const {
     }
     static std::atomic<std::int32_t> nextId{0x5157};
     const std::int32_t id = nextId++;
-    ber::Bytes request = encodeMessage(1, kCommunity, ber::tag::kGetRequest, id, 0, 0,
-                                       {VarBind::null(std::string(kSysUpTime))});
+    // sysUpTime shows the agent serves values; its engine ID shows it is this fixture's agent
+    // and not another test's that briefly held the same port.
+    ber::Bytes request = encodeMessage(
+        1, kCommunity, ber::tag::kGetRequest, id, 0, 0,
+        {VarBind::null(std::string(kSysUpTime)), VarBind::null(std::string(kSnmpEngineIdOid))});
     sockaddr_storage addr;
     socklen_t len;
     fillAddress(transport, port_, addr, len);
@@ -459,12 +473,24 @@ bool SnmpAgent::answers(Transport transport) const {
             return false;
         }
         try {
-            SnmpRequest reply = parseRequest(std::span(buffer.data(), static_cast<std::size_t>(n)));
-            if (reply.pduType == ber::tag::kResponse && reply.requestId == id &&
-                reply.errorStatusOrNonRepeaters == 0 && reply.oids.size() == 1 &&
-                reply.oids[0] == kSysUpTime) {
-                return true;
+            ber::Reader outer(std::span(buffer.data(), static_cast<std::size_t>(n)));
+            ber::Reader message(outer.expect(ber::tag::kSequence).content);
+            message.readInteger();
+            message.readOctetString();
+            ber::Reader pdu(message.expect(ber::tag::kResponse).content);
+            if (pdu.readInteger() != id || pdu.readInteger() != 0) {
+                continue;
             }
+            pdu.readInteger();
+            ber::Reader list(pdu.expect(ber::tag::kSequence).content);
+            ber::Reader upTime(list.expect(ber::tag::kSequence).content);
+            if (upTime.readObjectId() != kSysUpTime || upTime.next().tag != ber::tag::kTimeTicks) {
+                continue;
+            }
+            ber::Reader engine(list.expect(ber::tag::kSequence).content);
+            engine.readObjectId();
+            const std::string engineId = engine.readOctetString();
+            return engineId.find(engineId_) != std::string::npos;
         } catch (const ber::BerError&) {
         }
     }
@@ -488,8 +514,12 @@ bool SnmpAgent::running() const {
     if (pid_ <= 0) {
         return false;
     }
-    int status = 0;
-    return ::waitpid(pid_, &status, WNOHANG) == 0;
+    // WNOWAIT: look without reaping, so that stop() never signals a recycled process id.
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        return false;
+    }
+    return info.si_pid == 0;
 }
 
 ProcessResult SnmpAgent::runTool(std::string_view tool, const Credentials& credentials,

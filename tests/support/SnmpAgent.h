@@ -39,6 +39,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +144,8 @@ struct Credentials {
     // Short readable name for test output, e.g. "v3-wex-sha-aes".
     std::string describe() const;
 };
+// Test output shows credentials by describe().
+void PrintTo(const Credentials& credentials, std::ostream* out);
 
 // Runs a Net-SNMP command-line tool ("snmpget", "snmpgetnext", "snmpwalk", "snmpbulkget", ...)
 // as: tool, credentials, `options`, `peer` (e.g. "127.0.0.1:16100"), `operands` (OIDs). MIBS is
@@ -178,6 +181,8 @@ class SnmpAgent {
     std::filesystem::path logFile() const { return folder_ / "snmpd.log"; }
     std::string log() const;
     pid_t pid() const { return pid_; }
+    // The agent's engine ID as text (its snmpEngineID is 80 00 1F 88 04 followed by it).
+    const std::string& engineId() const { return engineId_; }
     // Whether the agent process is still alive.
     bool running() const;
 
@@ -204,6 +209,7 @@ class SnmpAgent {
     void stop();
 
     std::filesystem::path folder_;
+    std::string engineId_;
     std::uint16_t port_ = 0;
     pid_t pid_ = -1;
 };
