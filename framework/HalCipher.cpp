@@ -4,7 +4,6 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 #include <openssl/rand.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "framework/HalStream.h"
+#include "framework/PlatformPaths.h"
 
 namespace snmpwex {
 
@@ -249,18 +249,12 @@ std::string THalCipher::Decipher(std::string_view aCipherText) {
 }
 
 std::filesystem::path THalCipher::DataFolder() {
-    if (const std::string appdata = EnvValue("APPDATA"); !appdata.empty())
-        return std::filesystem::path(appdata) / "snmpwex";
-    if (const std::string xdg = EnvValue("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/')
-        return std::filesystem::path(xdg) / "snmpwex";
-    std::string home = EnvValue("HOME");
-    if (home.empty()) {
-        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
-            home = pw->pw_dir;
+    try {
+        return dataFolder();
+    } catch (const std::exception& e) {
+        throw THalCipherException(std::string("no data folder for the pass phrase file: ") +
+                                  e.what());
     }
-    if (home.empty())
-        throw THalCipherException("no data folder: HOME is not set");
-    return std::filesystem::path(home) / ".local" / "share" / "snmpwex";
 }
 
 std::string THalCipher::ReadPassPhrase() {

@@ -43,7 +43,7 @@ class THalCipher {
     static std::string ReadPassPhrase();
     // Reads aFolder/propertykey, creating aFolder (0700) and the file (0600) when missing.
     static std::string LoadOrCreatePassPhraseFile(const std::filesystem::path& aFolder);
-    // The data folder as described above (not created).
+    // The program's data folder (see PlatformPaths.h), created when missing.
     static std::filesystem::path DataFolder();
 };
 

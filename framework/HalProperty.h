@@ -390,7 +390,9 @@ class THalPropertyMap : public THalBasePropertyMap<THalProperty> {
 
     // XML: one child element per entry, named by its key. Saving leaves out unused entries,
     // entries without data, ppfDontSave, keys in aSkipList (any letter case), empty keys and,
-    // for the provider "Mask", ppfNotInBundle. Loading clears the map first.
+    // for the provider "Mask", ppfNotInBundle. Loading clears the map first. Parse documents
+    // with pugi::parse_ws_pcdata_single (on top of the defaults) so that values made of
+    // blanks only survive the round trip.
     void LoadFromXml(const pugi::xml_node& aNode);
     void SaveToXml(pugi::xml_node aNode, const std::vector<std::string>& aSkipList = {},
                    std::string_view aProvider = {}) const;

@@ -448,6 +448,29 @@ TEST_F(HalPropertyXml, SingleValueSavesAsElementText) {
     EXPECT_EQ(XmlText(root), "<settings><community>public</community></settings>");
 }
 
+TEST_F(HalPropertyXml, AwkwardTextsSurviveADocumentRoundTrip) {
+    const std::vector<std::string> texts = {"  ",        " padded ", "a<b>&\"c'", "line1\nline2",
+                                            "tab\there", "ctrl\x01", "Grüße €"};
+    THalPropertyMap map;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        map.GetItem("v" + std::to_string(i)).SetAsString(texts[i]);
+        map.SetItem("t" + std::to_string(i), Table({{texts[i], "x"}}));
+    }
+    map.SaveToXml(doc.append_child("m"));
+    std::ostringstream file;
+    doc.save(file);
+
+    pugi::xml_document reread;
+    ASSERT_TRUE(
+        reread.load_string(file.str().c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single));
+    THalPropertyMap loaded;
+    loaded.LoadFromXml(reread.child("m"));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(loaded.GetItem("v" + std::to_string(i)).AsString(), texts[i]);
+        EXPECT_EQ(loaded.GetItem("t" + std::to_string(i)).Data(0, 0), texts[i]);
+    }
+}
+
 TEST_F(HalPropertyXml, TableSavesNonEmptyCellsAndLoadsBack) {
     THalPropertyMap map;
     map.SetItem("tbl", Table({{"a", ""}, {"", "b"}, {"c", "d"}}));
