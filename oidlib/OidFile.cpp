@@ -1,0 +1,447 @@
+#include "oidlib/OidFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace snmpwex {
+
+namespace {
+
+constexpr char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return THalEnum<TValueMode>::equalsNoCase(a, b);
+}
+
+// The first element child whose name equals aName without regard to ASCII case.
+pugi::xml_node childNoCase(const pugi::xml_node& aNode, std::string_view aName) {
+    for (pugi::xml_node c = aNode.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && equalsNoCase(c.name(), aName))
+            return c;
+    }
+    return {};
+}
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+// A property table that the property reader would allocate from cell indexes. A legitimate
+// file lists every cell of its tables, so a table far larger than its cells is a crafted
+// file that would only exhaust memory.
+void checkLookupSizes(const pugi::xml_node& aLookups, const std::string& aSource) {
+    for (pugi::xml_node prop = aLookups.first_child(); prop; prop = prop.next_sibling()) {
+        if (prop.type() != pugi::node_element)
+            continue;
+        std::uint64_t cells = 0;
+        std::uint64_t maxRow = 0;
+        std::uint64_t maxCol = 0;
+        for (pugi::xml_node cell = prop.child("cell"); cell; cell = cell.next_sibling("cell")) {
+            ++cells;
+            maxRow = std::max<std::uint64_t>(maxRow, cell.attribute("row").as_ullong());
+            maxCol = std::max<std::uint64_t>(maxCol, cell.attribute("col").as_ullong());
+        }
+        if (cells == 0)
+            continue;
+        // Saturating: the indexes come from the file.
+        const std::uint64_t rows = std::min<std::uint64_t>(maxRow, 1u << 30) + 1;
+        const std::uint64_t cols = std::min<std::uint64_t>(maxCol, 1u << 30) + 1;
+        if (rows * cols > 4 * cells + 4096)
+            throw TOidFileException("Error in OID library " + aSource + ": lookup '" +
+                                    std::string(prop.name()) + "' addresses a table of " +
+                                    std::to_string(rows) + " x " + std::to_string(cols) +
+                                    " cells but lists only " + std::to_string(cells));
+    }
+}
+
+std::unique_ptr<pugi::xml_document> parseBuffer(const void* aData, std::size_t aSize,
+                                                const std::string& aSource) {
+    auto doc = std::make_unique<pugi::xml_document>();
+    const pugi::xml_parse_result res =
+        doc->load_buffer(aData, aSize, kParseOptions, pugi::encoding_auto);
+    if (!res)
+        throw TOidFileException("Error in OID library " + aSource + ": " + res.description() +
+                                " at offset " + std::to_string(res.offset));
+    if (!doc->document_element())
+        throw TOidFileException("Error in OID library " + aSource + ": no root element");
+    return doc;
+}
+
+// --- Writer ---------------------------------------------------------------------------------
+
+void appendEscaped(std::string& out, std::string_view text, bool attribute) {
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                if (attribute)
+                    out += "&quot;";
+                else
+                    out += c;
+                break;
+            case '\r':
+                // Readers turn a raw CR into a line feed; the reference keeps it.
+                out += "&#13;";
+                break;
+            case '\n':
+                if (attribute)
+                    out += "&#10;";
+                else
+                    out += c;
+                break;
+            case '\t':
+                if (attribute)
+                    out += "&#9;";
+                else
+                    out += c;
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+// One element per line, an element's text on the line of its tags, an element without text
+// and children as an empty-element tag; the root is indented by two blanks, every level by
+// one more. The trees written here are a few levels deep, built by this library.
+void writeElement(std::string& out, const pugi::xml_node& node, int indent) {
+    out.append(static_cast<std::size_t>(indent), ' ');
+    out += '<';
+    out += node.name();
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        out += ' ';
+        out += a.name();
+        out += "=\"";
+        appendEscaped(out, a.value(), true);
+        out += '"';
+    }
+    std::string text;
+    bool hasElements = false;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+            text += c.value();
+        else if (c.type() == pugi::node_element)
+            hasElements = true;
+    }
+    if (!hasElements && text.empty()) {
+        out += "/>\n";
+        return;
+    }
+    out += '>';
+    appendEscaped(out, text, false);
+    if (hasElements) {
+        out += '\n';
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_element)
+                writeElement(out, c, indent + 1);
+        }
+        out.append(static_cast<std::size_t>(indent), ' ');
+    }
+    out += "</";
+    out += node.name();
+    out += ">\n";
+}
+
+}  // namespace
+
+std::size_t TOidFile::TKeyHash::operator()(const TKey& k) const {
+    const std::size_t h1 = std::hash<std::string>{}(k.name);
+    const std::size_t h2 = std::hash<std::string>{}(k.oid);
+    return h1 ^ (h2 + 0x9e3779b97f4a7c15ull + (h1 << 6) + (h1 >> 2));
+}
+
+TOidFile::TOidFile() : FLookups(std::make_unique<THalPropertyMap>()) {}
+
+TOidFile::~TOidFile() = default;
+
+void TOidFile::clear() {
+    FData.clear();
+    FIndex.clear();
+    FIndexValid = true;
+    FLookups->Clear();
+}
+
+TOidData* TOidFile::GetOidData(int index) const {
+    if (index < 0 || index >= count())
+        return nullptr;
+    invalidateIndex();
+    return FData[static_cast<std::size_t>(index)].get();
+}
+
+std::unique_ptr<TOidData> TOidFile::SetOidData(int index, std::unique_ptr<TOidData> value) {
+    if (index < 0 || index >= count())
+        return value;
+    invalidateIndex();
+    std::swap(FData[static_cast<std::size_t>(index)], value);
+    return value;
+}
+
+void TOidFile::rebuildIndex() {
+    FIndex.clear();
+    FIndex.reserve(FData.size());
+    for (const auto& e : FData)
+        indexAdd(e.get());
+    FIndexValid = true;
+}
+
+void TOidFile::indexAdd(TOidData* aItem) {
+    FIndex.emplace(TKey{aItem->name, aItem->oid}, aItem);
+}
+
+void TOidFile::indexRemove(TOidData* aItem) {
+    auto [first, last] = FIndex.equal_range(TKey{aItem->name, aItem->oid});
+    for (auto it = first; it != last; ++it) {
+        if (it->second == aItem) {
+            FIndex.erase(it);
+            return;
+        }
+    }
+}
+
+int TOidFile::add(std::unique_ptr<TOidData> item) {
+    if (!item)
+        throw TOidFileException("TOidFile.add: no entry");
+    if (!FIndexValid)
+        rebuildIndex();
+    // The entry with the same name and OID that comes first in the list. The list holds at
+    // most one unless insert or SetOidData put in another; the latest one is usually at the
+    // end, so positions are searched from there.
+    auto [first, last] = FIndex.equal_range(TKey{item->name, item->oid});
+    if (first != last) {
+        std::size_t best = FData.size();
+        for (auto it = first; it != last; ++it) {
+            for (std::size_t i = FData.size(); i-- > 0;) {
+                if (FData[i].get() == it->second) {
+                    best = std::min(best, i);
+                    break;
+                }
+            }
+        }
+        if (best < FData.size()) {
+            indexRemove(FData[best].get());
+            FData.erase(FData.begin() + static_cast<std::ptrdiff_t>(best));
+        }
+    }
+    indexAdd(item.get());
+    FData.push_back(std::move(item));
+    return count() - 1;
+}
+
+void TOidFile::insert(int index, std::unique_ptr<TOidData> item) {
+    if (index < 0 || index > count())
+        throw TOidFileException("TOidFile.insert: list index out of bounds (" +
+                                std::to_string(index) + ")");
+    if (!item)
+        throw TOidFileException("TOidFile.insert: no entry");
+    if (FIndexValid)
+        indexAdd(item.get());
+    FData.insert(FData.begin() + index, std::move(item));
+}
+
+std::unique_ptr<TOidData> TOidFile::remove(int aIndex) {
+    if (aIndex < 0 || aIndex >= count())
+        return nullptr;
+    auto it = FData.begin() + aIndex;
+    std::unique_ptr<TOidData> item = std::move(*it);
+    FData.erase(it);
+    if (FIndexValid)
+        indexRemove(item.get());
+    return item;
+}
+
+TOidData* TOidFile::findentry(std::string_view aName) const {
+    for (auto it = FData.rbegin(); it != FData.rend(); ++it) {
+        if (equalsNoCase((*it)->name, aName)) {
+            invalidateIndex();
+            return it->get();
+        }
+    }
+    return nullptr;
+}
+
+// --- Reading --------------------------------------------------------------------------------
+
+std::unique_ptr<pugi::xml_document> TOidFile::getXMLStream(const std::string& aName) {
+    const std::string source = "file '" + aName + "'";
+    std::error_code ec;
+    const auto st = std::filesystem::status(aName, ec);
+    if (ec || !std::filesystem::exists(st))
+        throw TOidFileException("Cannot open OID library " + source + ": " +
+                                (ec ? ec.message() : std::string("file not found")));
+    if (!std::filesystem::is_regular_file(st))
+        throw TOidFileException("Cannot open OID library " + source + ": not a regular file");
+    std::ifstream in(aName, std::ios::binary);
+    if (!in)
+        throw TOidFileException("Cannot open OID library " + source + ": " + std::strerror(errno));
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || !in)
+        throw TOidFileException("Cannot read OID library " + source);
+    if (static_cast<std::uint64_t>(size) > kMaxFileSize)
+        throw TOidFileException("OID library " + source + " is too large (" + std::to_string(size) +
+                                " bytes, at most " + std::to_string(kMaxFileSize) + ")");
+    std::string buffer(static_cast<std::size_t>(size), '\0');
+    in.read(buffer.data(), size);
+    if (in.gcount() != size)
+        throw TOidFileException("Cannot read OID library " + source + ": file changed while read");
+    return parseBuffer(buffer.data(), buffer.size(), source);
+}
+
+std::unique_ptr<pugi::xml_document> TOidFile::parseXML(std::string_view aText,
+                                                       const std::string& aSourceName) {
+    if (aText.size() > kMaxFileSize)
+        throw TOidFileException("OID library " + aSourceName + " is too large (" +
+                                std::to_string(aText.size()) + " bytes, at most " +
+                                std::to_string(kMaxFileSize) + ")");
+    return parseBuffer(aText.data(), aText.size(), aSourceName);
+}
+
+std::string TOidFile::LoadFromFile(const std::string& aName, bool aLookupsOnly) {
+    std::unique_ptr<pugi::xml_document> doc = getXMLStream(aName);
+    loadFromXML(*doc, aLookupsOnly);
+    return {};
+}
+
+bool TOidFile::loadFromXML(pugi::xml_document& aXML, bool aLookupsOnly) {
+    pugi::xml_node root = aXML.document_element();
+    if (!root)
+        return true;
+    root.set_name("oidlist");
+    const std::string_view version =
+        childNoCase(childNoCase(root, "system"), "version").text().get();
+    if (version != "1" && version != "2")
+        return true;
+    const pugi::xml_node lookups = childNoCase(root, "lookups");
+    // Checked before any entry is added, so a crafted lookup table changes nothing.
+    checkLookupSizes(lookups, "document");
+    if (!aLookupsOnly) {
+        const pugi::xml_node list = childNoCase(root, "list");
+        for (pugi::xml_node e = list.first_child(); e; e = e.next_sibling()) {
+            if (e.type() != pugi::node_element)
+                continue;
+            auto item = std::make_unique<TOidData>();
+            item->loadfromxml(e);
+            add(std::move(item));
+        }
+    }
+    FLookups->LoadFromXml(lookups);
+    return true;
+}
+
+// --- Writing --------------------------------------------------------------------------------
+
+void TOidFile::sort(TComparator comparrator) {
+    // A merge sort stays within the list whatever the comparison answers; the orderings of
+    // entries are not guaranteed to be consistent for every mix of table keys.
+    std::stable_sort(
+        FData.begin(), FData.end(),
+        [comparrator](const std::unique_ptr<TOidData>& a, const std::unique_ptr<TOidData>& b) {
+            return comparrator(*a, *b) < 0;
+        });
+}
+
+void TOidFile::writeDocument(pugi::xml_document& doc) {
+    pugi::xml_node root = doc.append_child("oidlist");
+    root.append_child("system").append_child("version").text().set("2");
+    pugi::xml_node list = root.append_child("list");
+    for (const auto& e : FData)
+        e->setCalculatedValues();
+    sort(&TOidData::compareExt);
+    for (const auto& e : FData)
+        e->savetoxml(list.append_child("entry"));
+    FLookups->SaveToXml(root.append_child("lookups"));
+}
+
+std::string TOidFile::savetostring() {
+    pugi::xml_document doc;
+    writeDocument(doc);
+    std::string out = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out.reserve(out.size() + FData.size() * 1024);
+    writeElement(out, doc.document_element(), 2);
+    return out;
+}
+
+void TOidFile::savetofile(const std::string& name) {
+    const std::string text = savetostring();
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw TOidFileException("Cannot write OID library file '" + name +
+                                "': " + std::strerror(errno));
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out)
+        throw TOidFileException("Cannot write OID library file '" + name + "'");
+}
+
+// --- Rows -----------------------------------------------------------------------------------
+
+bool TOidFile::loadFromPropRows(const THalProperty& rowdata) {
+    const std::int32_t rows = rowdata.RowCount();
+    for (std::int32_t r = 0; r < rows; ++r) {
+        auto item = std::make_unique<TOidData>();
+        item->ReadFromPropRow(rowdata, r);
+        add(std::move(item));
+    }
+    return true;
+}
+
+bool TOidFile::loadFromPropRows(THalPropertyMap& rowdatamap, std::string_view item) {
+    return loadFromPropRows(rowdatamap.GetItem(item));
+}
+
+bool TOidFile::saveToPropRows(THalProperty& rowdata) {
+    for (std::size_t i = 0; i < FData.size(); ++i)
+        FData[i]->SaveToPropRow(rowdata, static_cast<std::int32_t>(i));
+    return true;
+}
+
+// --- Lookups --------------------------------------------------------------------------------
+
+THalProperty& TOidFile::getLookup(std::string_view name) {
+    return FLookups->GetItem(name);
+}
+
+bool TOidFile::existsLookup(std::string_view name) const {
+    return FLookups->Exists(THalPropertyMap::LowerKey(name));
+}
+
+void TOidFile::fillWithLookup(std::vector<std::string>& lines, std::string_view name) {
+    if (!existsLookup(name))
+        return;
+    THalProperty& p = getLookup(name);
+    lines.clear();
+    const std::int32_t rows = p.RowCount();
+    for (std::int32_t r = 0; r < rows; ++r)
+        lines.push_back(p.Descriptions(r) + "(" + p.Values(r) + ")");
+}
+
+void TOidFile::fillWithLookupNames(std::vector<std::string>& lines) const {
+    lines.assign(1, "<none>");
+    for (const std::string& k : FLookups->Keys())
+        lines.push_back(k);
+}
+
+void TOidFile::status(const std::string& s) {
+    if (onstatus)
+        onstatus(this, s);
+}
+
+void TOidFile::progress(const std::string& msg, const std::string& submsg) {
+    if (onprogress)
+        onprogress(this, msg, submsg);
+}
+
+}  // namespace snmpwex
