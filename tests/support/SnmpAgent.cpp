@@ -297,7 +297,7 @@ SnmpAgent::SnmpAgent(AgentOptions options) {
     }
     folder_ = pattern;
     engineId_ = "wex" + folder_.filename().string().substr(folder_.filename().string().size() - 6);
-    std::filesystem::create_directories(folder_ / "persist");
+    std::filesystem::create_directories(folder_ / "persist" / "cert_indexes");
     {
         std::ofstream script(folder_ / "values.sh");
         script << kValuesScript;

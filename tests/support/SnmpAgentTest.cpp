@@ -177,12 +177,15 @@ TEST(SnmpAgent, TwoAgentsRunSideBySideWithTheirOwnConfigAndStopCleanly) {
     }
 }
 
-TEST(SnmpAgent, ABrokenConfigurationFailsWithTheAgentsLog) {
+TEST(SnmpAgent, AnAgentThatNeverServesFailsWithinTheBoundAndShowsItsLog) {
+    // Hiding sysUpTime makes the agent run but never pass the readiness check.
     try {
-        SnmpAgent agent({{"agentaddress udp:0.0.0.0:0:bogus"}, true, std::chrono::seconds(3)});
-        ADD_FAILURE() << "an agent with an unusable address started";
+        SnmpAgent agent({{"view all excluded .1.3.6.1.2.1.1"}, true, std::chrono::seconds(2)});
+        ADD_FAILURE() << "an agent without sysUpTime was taken as ready";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("snmpd did not start"), std::string::npos) << e.what();
+        const std::string what = e.what();
+        EXPECT_NE(what.find("snmpd did not start: no answer on port"), std::string::npos) << what;
+        EXPECT_NE(what.find("--- snmpd.log ---\nNET-SNMP version"), std::string::npos) << what;
     }
 }
 
