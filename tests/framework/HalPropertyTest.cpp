@@ -621,7 +621,13 @@ TEST(HalPropertyWire, ExactBytesOfASingleValue) {
                                                 4, 0, 0, 0, 'h', 0, 'i', 0,  // "hi"
                                                 1, 0, 0, 0};  // ppfEncrypted is bit 0
     EXPECT_EQ(out.Bytes(), expected);
-    EXPECT_GE(map.IOSize(), static_cast<std::int64_t>(out.Size()));
+    // 4 + (4 + 2 x key) + (10 + 2 x value): one byte more than written.
+    EXPECT_EQ(map.IOSize(), 24);
+
+    // A table counts 6 + both lists, a list 8 + (4 + 2 x text) per cell.
+    THalPropertyMap tables;
+    tables.SetItem("t", Table({{"ab", ""}}));
+    EXPECT_EQ(tables.IOSize(), 4 + (4 + 2) + 6 + (8 + 4 + 4 + 4) + 8);
 }
 
 TEST(HalPropertyWire, MapRoundTripKeepsTablesLookupsFlagsAndTexts) {
