@@ -271,8 +271,10 @@ ProcessResult runSnmpTool(std::string_view tool, const Credentials& credentials,
     std::filesystem::create_directories(base / "persist" / "cert_indexes", ec);
     if (!std::filesystem::exists(base / "conf" / "snmp.conf")) {
         // Tools of parallel tests may share the folder: no state is read from or written to it.
-        std::ofstream(base / "conf" / "snmp.conf")
-            << "noPersistentLoad yes\nnoPersistentSave yes\n";
+        // Written under a private name and renamed, so no tool ever reads half a file.
+        auto temp = base / "conf" / ("snmp.conf." + std::to_string(::getpid()));
+        std::ofstream(temp) << "noPersistentLoad yes\nnoPersistentSave yes\n";
+        std::filesystem::rename(temp, base / "conf" / "snmp.conf", ec);
     }
     std::vector<std::string> argv{std::string(tool), "-m", ""};
     auto creds = credentials.toolArgs();
@@ -303,13 +305,17 @@ SnmpAgent::SnmpAgent(AgentOptions options) {
         script << kValuesScript;
     }
     std::string why;
-    for (int attempt = 0; attempt < kMaxStartAttempts; ++attempt) {
-        if (tryStart(options, why)) {
-            return;
+    try {
+        for (int attempt = 0; attempt < kMaxStartAttempts; ++attempt) {
+            if (tryStart(options, why)) {
+                return;
+            }
+            if (why.rfind("port taken", 0) != 0) {
+                break;
+            }
         }
-        if (why.rfind("port taken", 0) != 0) {
-            break;
-        }
+    } catch (const std::exception& e) {
+        why = e.what();
     }
     std::string log = this->log();
     stop();

@@ -10,10 +10,17 @@
 // (/tmp/snmpwex-agent-XXXXXX, removed by the destructor unless SNMPWEX_KEEP_AGENT_DIR is set):
 // -C so it reads no other configuration, no MIB files (-m "" and MIBS=), its own persistent
 // folder (SNMP_PERSISTENT_DIR), its log in "snmpd.log" of that folder. It listens on a free port
-// of 127.0.0.1 and [::1] (another port is tried when a parallel test takes it first), and the
-// constructor returns once it answers a GET of sysUpTime.0 (at most AgentOptions::startTimeout).
+// of 127.0.0.1 and [::1] in 20000-31999 (another port is tried when a parallel test takes it
+// first), and the constructor returns once a v2c GET of sysUpTime.0 and snmpEngineID.0 is
+// answered with this agent's own engine ID (engineId()), bounded by AgentOptions::startTimeout.
+// AgentOptions::extraConfig lines are appended to the generated snmpd.conf. The agent keeps the
+// test's user (it is given no agentuser) and writes nothing outside its folder.
 // The destructor sends SIGTERM and, after 5 s, SIGKILL. The agent is killed as well when the
 // thread that created it ends, so create it on a thread that outlives it (gtest's main thread).
+// Several agents may run at once, in one process or in parallel tests.
+//
+// snmpget/snmpgetnext/snmpwalk/runTool run Net-SNMP's command-line tools against the agent and
+// capture their output (runSnmpTool does the same against any peer, e.g. a ScriptedResponder).
 //
 // Access (read-only, whole tree; nothing is writable):
 //   v1, v2c  community kCommunity                      -> default context
@@ -28,9 +35,13 @@
 //   1.3.6.1.2.1.1.4.0 / .5.0 / .6.0   sysContact / sysName / sysLocation = kSysContact, ...
 //   1.3.6.1.2.1.1.1.0                 sysDescr = kSysDescr
 //   1.3.6.1.4.1.99999.1.<n>.0         INTEGER, OCTET STRING, OID, Counter32, Gauge32, TimeTicks
-//   1.3.6.1.4.1.99999.2.<n>.0         Counter64 (2^64-1, 2^63, 2^63-1, 2^32, 0), IpAddress,
+//                                     ("override" lines)
+//   1.3.6.1.4.1.99999.2.<n>.0         ("pass_persist", a small awk program in the folder)
+//                                     Counter64 (2^64-1, 2^63, 2^63-1, 2^32, 0), IpAddress,
 //                                     binary OCTET STRINGs (6-byte MAC-like, 4-byte address-like)
 //   1.3.6.1.4.1.99999.3.<n>           INTEGER n for n = 1..kRowCount (for long list requests)
+// SNMPv1 cannot carry Counter64: over v1 the agent answers noSuchName for them and skips them
+// in a walk.
 // The rest of the tree is whatever snmpd reports about this machine (interfaces, host
 // resources, ...); only its shape, not its values, is stable.
 
