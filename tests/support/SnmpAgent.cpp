@@ -346,7 +346,10 @@ bool SnmpAgent::tryStart(const AgentOptions& options, std::string& why) {
     writeConfig(options);
     { std::ofstream truncate(logFile(), std::ios::trunc); }
     pid_ = spawnProcess({kAgentProgram, "-f", "-C", "-c", configFile().string(), "-Lf",
-                         logFile().string(), "-m", "", "-M", (folder_ / "mibs").string()},
+                         logFile().string(), "-m", "", "-M", (folder_ / "mibs").string(),
+                         // SMUX listens on the fixed TCP port 199, which parallel agents would
+                         // fight over; nothing here uses it.
+                         "-I", "-smux"},
                         {"MIBS=", "SNMP_PERSISTENT_DIR=" + (folder_ / "persist").string(),
                          "SNMPCONFPATH=" + (folder_ / "persist").string()},
                         (folder_ / "snmpd.out").string());

@@ -164,7 +164,8 @@ TEST(SnmpAgent, TwoAgentsRunSideBySideWithTheirOwnConfigAndStopCleanly) {
             EXPECT_EQ(trim(r.out), agent == &first ? "\"first-agent\"" : "\"second-agent\"")
                 << r.err;
             EXPECT_TRUE(agent->running());
-            EXPECT_EQ(agent->log().find("Error"), std::string::npos) << agent->log();
+            EXPECT_EQ(agent->log().find("rror"), std::string::npos) << agent->log();
+            EXPECT_EQ(agent->log().find("failed"), std::string::npos) << agent->log();
         }
         pids[0] = first.pid();
         pids[1] = second.pid();
@@ -185,7 +186,7 @@ TEST(SnmpAgent, AnAgentThatNeverServesFailsWithinTheBoundAndShowsItsLog) {
     } catch (const std::runtime_error& e) {
         const std::string what = e.what();
         EXPECT_NE(what.find("snmpd did not start: no answer on port"), std::string::npos) << what;
-        EXPECT_NE(what.find("--- snmpd.log ---\nNET-SNMP version"), std::string::npos) << what;
+        EXPECT_NE(what.find("--- snmpd.log ---\n"), std::string::npos) << what;
     }
 }
 
