@@ -251,12 +251,23 @@ bool TTransformSubstr::Transform(THalVariant* Val) {
     // getTBytes takes no more than the value holds, so a missing count costs the value's
     // length, not the count; the swap is bounded the same way.
     TBytes bytes = Val->getTBytes(static_cast<size_t>(fByteCnt), static_cast<size_t>(fOffset));
+    if (bytes.empty()) {
+        return false;  // nothing at that offset: no value to report rather than a zero
+    }
     if (fDataOrder != TEndian::Little) {
         ByteHelper::ByteSwap(bytes.data(), fResultDataType, bytes.size());
     }
     THalVariant result;
-    result.setBytes(bytes);
-    result.setVarType(fResultDataType);
+    if (fResultDataType == THalVarType::hvtInlineString ||
+        fResultDataType == THalVarType::hvtHeapString) {
+        // Stored as a string of any length; the inline type alone would keep 8 bytes.
+        result.setChars(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    } else {
+        result.setBytes(bytes);
+        if (fResultDataType != THalVarType::hvtByteArray) {
+            result.setVarType(fResultDataType);
+        }
+    }
     *Val = std::move(result);
     return true;
 }
@@ -275,7 +286,20 @@ bool TTransformBitStr::Transform(THalVariant* Val) {
     if (Val == nullptr || !isStorableVarType(fResultDataType)) {
         return false;
     }
-    const uint64_t number = Val->reInterpretBitStrAsUInt64(fCount, fOffset, kNoValue);
+    // The bit-string reader answers a field it cannot read with all ones, which is also a
+    // valid 64-bit field; so a field that does not lie whole within the data, or that starts
+    // inside a byte (not supported by the reader), is refused here.
+    const uint64_t dataBits = static_cast<uint64_t>(Val->dataByteLength()) * 8;
+    const uint64_t bits = std::min<uint64_t>(fCount, dataBits);
+    if (fOffset % 8 != 0 || fOffset + bits > dataBits || fOffset + bits > 256 * 8) {
+        return false;
+    }
+    uint64_t number = kNoValue;
+    try {
+        number = Val->reInterpretBitStrAsUInt64(fCount, fOffset, kNoValue);
+    } catch (const ValueError&) {
+        return false;
+    }
     if (number == kNoValue) {
         return false;
     }

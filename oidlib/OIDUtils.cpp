@@ -161,7 +161,11 @@ TQorValueMode TOIDUtils::getQorValueMode(std::string_view val, TQorValueMode aDe
     }
     const uint8_t code = TQorSNMPUtils::fromASNTypeString(val);
     if (code == 0) {
-        return aDefault;
+        // Two registered names have the code 0 themselves.
+        const std::string_view name = trimText(val);
+        const bool known =
+            equalsNoCase(name, "ASN_PRIMITIVE") || equalsNoCase(name, "ASN_UNIVERSAL");
+        return known ? ovmAbsolute : aDefault;
     }
     return (code == kAsnCounter || code == kAsnCounter64) ? ovmDifference : ovmAbsolute;
 }
