@@ -90,8 +90,7 @@ void TOIDValue::setDisplayHint(const std::string& val) {
 
 std::string TOIDValue::getString(DisplayHintType aDisplayHint) const {
     const uint8_t* bytes = fVarData->getDataPointer();
-    const size_t length =
-        fVarData->getEntryCount() > 0 ? static_cast<size_t>(fVarData->getEntryCount()) : 0;
+    const size_t length = fVarData->dataByteLength();
     switch (fdatatype) {
         case kTypeBitString:
         case kTypeOctetString:
