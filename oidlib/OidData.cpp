@@ -307,6 +307,8 @@ void TOidData::assign(const TOidData& source) {
     tableOID = source.tableOID;
     displayHint = source.displayHint;
     datatype = source.datatype;
+    // Carried too: an entry copied for a scan result keeps what the library file said.
+    dataSize = source.dataSize;
     setUnitSource(source.getUnitSourceRaw());
     unitNormalized = source.unitNormalized;
     groupmajor = source.groupmajor;
@@ -614,6 +616,11 @@ void TOidData::SaveToPropRow(std::vector<std::string>& row) {
 }
 
 void TOidData::SaveToPropRow(THalProperty& Prop, std::int32_t Row) {
+    // The property would add a first row on its own; an entry goes into an existing row only.
+    if (Row < 0 || Row >= Prop.RowCount())
+        throw THalPropertyException(
+            Prop.Name() + ".SaveToPropRow: Line index out of bounds: " + std::to_string(Row) +
+            " (" + std::to_string(Prop.RowCount() - 1) + ")");
     std::vector<std::string> line = Prop.DataList().GetLine(Row);
     SaveToPropRow(line);
     Prop.DataList().SetLine(Row, line);

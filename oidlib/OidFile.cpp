@@ -68,6 +68,12 @@ std::unique_ptr<pugi::xml_document> parseBuffer(const void* aData, std::size_t a
                                 " at offset " + std::to_string(res.offset));
     if (!doc->document_element())
         throw TOidFileException("Error in OID library " + aSource + ": no root element");
+    // The parser accepts several top-level elements; a document has one.
+    int roots = 0;
+    for (pugi::xml_node n = doc->first_child(); n; n = n.next_sibling())
+        roots += n.type() == pugi::node_element ? 1 : 0;
+    if (roots > 1)
+        throw TOidFileException("Error in OID library " + aSource + ": more than one root element");
     return doc;
 }
 
