@@ -127,8 +127,7 @@ TEST(SnmpMessages, EncodesAResponseByteForByte) {
 
 TEST(SnmpMessages, RejectsWhatIsNoV1OrV2cRequest) {
     const Bytes v3 = ber::sequence(std::vector<Bytes>{ber::integer(3), ber::octetString("x")});
-    Bytes truncated = kGetRequest;
-    truncated.pop_back();
+    const Bytes truncated(kGetRequest.begin(), kGetRequest.end() - 1);
     Bytes notAPdu = kGetRequest;
     notAPdu[13] = 0x30;
     for (const Bytes& packet : {v3, truncated, notAPdu}) {
