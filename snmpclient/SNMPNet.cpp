@@ -305,8 +305,8 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
     std::string peer;
     std::string localName = FConfig.LocalIp;
     std::string user = FConfig.User;
-    std::string authPass = FConfig.AuthPass;
-    std::string encPass = FConfig.EncPass;
+    const std::string& authPass = FConfig.AuthPass;
+    const std::string& encPass = FConfig.EncPass;
     netsnmp_session session;
     std::memset(&session, 0, sizeof session);
     std::string caught;
@@ -387,8 +387,9 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
                 // The whole key buffer is offered: Net-SNMP refuses to generate into less.
                 session.securityAuthKeyLen = sizeof session.securityAuthKey;
                 if (hsw_generate_Ku(index, session.securityAuthProto, kProtocolOidLength,
-                                    reinterpret_cast<u_char*>(authPass.data()), authPass.size(),
-                                    session.securityAuthKey, &session.securityAuthKeyLen) != 0) {
+                                    reinterpret_cast<const u_char*>(authPass.data()),
+                                    authPass.size(), session.securityAuthKey,
+                                    &session.securityAuthKeyLen) != 0) {
                     state = 8;
                     keyResult = kSNMPResultGenerateAuth;
                 } else {
@@ -397,7 +398,7 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
                         state = 10;
                         session.securityPrivKeyLen = sizeof session.securityPrivKey;
                         if (hsw_generate_Ku(index, session.securityAuthProto, kProtocolOidLength,
-                                            reinterpret_cast<u_char*>(encPass.data()),
+                                            reinterpret_cast<const u_char*>(encPass.data()),
                                             encPass.size(), session.securityPrivKey,
                                             &session.securityPrivKeyLen) != 0) {
                             state = 11;
@@ -590,14 +591,14 @@ void TSNMPNet::SetConfigValues(TSNMPNet& aNet, const THalIP& ip, THalPropertyMap
 
         config.Port = ToInt32(integer("snmpport"), "snmpport");
         if (present("timeout")) {
-            const std::int64_t microseconds = integer("timeout") * 1000000;
-            if (integer("timeout") > std::numeric_limits<std::int64_t>::max() / 1000000 ||
-                integer("timeout") < std::numeric_limits<std::int64_t>::min() / 1000000 ||
-                microseconds > std::numeric_limits<std::int32_t>::max() ||
-                microseconds < std::numeric_limits<std::int32_t>::min()) {
+            const std::int64_t seconds = integer("timeout");
+            constexpr std::int64_t kMicrosecondsPerSecond = 1000000;
+            if (seconds > std::numeric_limits<std::int32_t>::max() / kMicrosecondsPerSecond ||
+                seconds < std::numeric_limits<std::int32_t>::min() / kMicrosecondsPerSecond) {
                 throw std::overflow_error("Integer overflow: \"timeout\" of " + text("timeout") +
                                           " seconds does not fit 32 bits in microseconds");
             }
+            const std::int64_t microseconds = seconds * kMicrosecondsPerSecond;
             config.Timeout = static_cast<std::int32_t>(microseconds);
         } else {
             config.Timeout = 5000000;
@@ -663,6 +664,11 @@ std::int32_t TSNMPNet::ProcessResponse(const snmp_pdu* aResponse, TOIDValueList&
                                        std::uint8_t aPduType, bool aSigned,
                                        const std::string& aLogPrefix) {
     std::int32_t result = 0;
+    if (aResponse == nullptr) {
+        result = kSNMPResultNoVariables;
+        SetAll(aList, "#N", result);
+        return result;
+    }
     const long errorStatus = aResponse->errstat;
     bool decode = false;
     if (errorStatus == 0) {

@@ -2,7 +2,9 @@
 // and protocol, IPv4 and IPv6, contexts, wrong credentials and long lists.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "snmpclient/OIDValue.h"
@@ -156,6 +158,30 @@ TEST_F(SNMPSessionAgent, ContextSelectsTheAgentsView) {
     EXPECT_EQ(plain->Get(outside, false), 0);
 }
 
+TEST_F(SNMPSessionAgent, Counter64ValuesComeBackWhole) {
+    for (const Credentials& credentials : {Credentials::v2c(), Credentials::v3(kUserMd5Des)}) {
+        SCOPED_TRACE(credentials.describe());
+        auto net = MakeClient(credentials, agent().port());
+        TOIDValueList list;
+        for (const FixedValue& fixed : kFixedValues) {
+            if (fixed.type == 0x46) {
+                list.AddOid(std::string(fixed.oid), 0);
+            }
+        }
+        ASSERT_EQ(list.Count(), 5);
+        ASSERT_EQ(net->Get(list, false), 0);
+        for (const FixedValue& fixed : kFixedValues) {
+            if (fixed.type != 0x46) {
+                continue;
+            }
+            const TOIDValue* value = list.GetItemByName(std::string(fixed.oid));
+            EXPECT_EQ(value->snmpresult(), 0) << fixed.oid;
+            EXPECT_EQ(value->dataType(), 0x46) << fixed.oid;
+            EXPECT_EQ(std::to_string(value->asUInt64()), fixed.toolValue) << fixed.oid;
+        }
+    }
+}
+
 TEST_F(SNMPSessionAgent, WrongCommunityTimesOut) {
     auto net = MakeClient(Credentials::v2c("not-the-community"), agent().port());
     SetTimeoutMicroseconds(*net, kShortTimeout);
@@ -268,6 +294,28 @@ TEST_F(SNMPSessionAgent, EveryAttemptGivesItsInstanceBack) {
     EXPECT_EQ(portless->Get("1.3.6.1.2.1.1.5.0", value, false), kSNMPResultException);
     EXPECT_EQ(pinned(good)->Get("1.3.6.1.2.1.1.5.0", value, false), 0);
     EXPECT_EQ(value, kSysName);
+}
+
+// SNMPv3 requests of several threads with one credential set take turns on the exclusive
+// instances of their security id.
+TEST_F(SNMPSessionAgent, ParallelV3ClientsTakeTurnsOnTheirInstances) {
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&] {
+            auto net = MakeClient(Credentials::v3(kUserShaAes), agent().port());
+            for (int i = 0; i < 5; ++i) {
+                std::string value;
+                if (net->Get("1.3.6.1.2.1.1.5.0", value, false) != 0 || value != kSysName) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
 }
 
 }  // namespace
