@@ -40,7 +40,15 @@ function(snmpwex_add_test)
     return()
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-                       PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+                       PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # Labels are set after discovery: passed through PROPERTIES, a list of several labels
+  # reaches set_tests_properties split, and every label after the first is lost.
+  set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake")
+  file(WRITE "${labels_file}"
+       "if(DEFINED ${T_NAME}_TESTS)\n"
+       "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
   if(T_TSAN)
     set_property(GLOBAL APPEND PROPERTY SNMPWEX_TSAN_TESTS ${T_NAME})
   endif()
