@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -326,6 +327,51 @@ Reply EchoLastSubId(const SnmpRequest& aRequest) {
         binds.push_back(VarBind::integer(oid, std::stoi(oid.substr(oid.rfind('.') + 1))));
     }
     return Reply::values(binds);
+}
+
+TEST_F(SNMPSessionResponder, LocalAddressIsBoundAndAnUnusableOneFailsTheOpen) {
+    FResponder.setHandler(EchoLastSubId);
+    THalPropertyMap map;
+    FillSettings(map, Credentials::v2c("public"), FResponder.port());
+    TSNMPNet bound;
+    bound.SetLocalIp("127.0.0.1");
+    bound.DoConfig(*THalIP::Parse("127.0.0.1"), map);
+    EXPECT_EQ(bound.GetConfig().LocalIp, "127.0.0.1");
+    TOIDValue value("v", "1.3.6.1.9.7", 0);
+    EXPECT_EQ(bound.Get(value, false), 0);
+    EXPECT_EQ(value.getStringOldSchool(), "7");
+
+    // An address of no local interface cannot be bound: the open fails with Net-SNMP's
+    // error number and the value carries the open error's text.
+    TSNMPNet unusable;
+    unusable.SetLocalIp("192.0.2.1");
+    unusable.DoConfig(*THalIP::Parse("127.0.0.1"), map);
+    const std::int32_t result = unusable.Get(value, false);
+    EXPECT_LT(result, 0);
+    EXPECT_NE(result, kSNMPResultTimeout);
+    EXPECT_EQ(value.snmpresult(), result);
+    EXPECT_TRUE(value.getStringOldSchool().starts_with("#N-2006 ")) << value.getStringOldSchool();
+    EXPECT_EQ(FResponder.requestCount(), 1u);
+}
+
+TEST_F(SNMPSessionResponder, PacketLogGoesToTheNamedFileOfTheInstance) {
+    FResponder.setHandler(EchoLastSubId);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("snmpwex-packets-" + std::to_string(FResponder.port()));
+    std::filesystem::create_directories(folder);
+    THalPropertyMap map;
+    FillSettings(map, Credentials::v2c("public"), FResponder.port());
+    // Only the first "%s" is filled in; nothing else of the setting is a format.
+    map["logfile"].SetAsString((folder / "dump-%s-%d-%%.log").string());
+    TSNMPNet net;
+    net.DoConfig(*THalIP::Parse("127.0.0.1"), map);
+    TOIDValue value("v", "1.3.6.1.9.3", 0);
+    EXPECT_EQ(net.Get(value, false), 0);
+    const std::filesystem::path expected = folder / "dump-0-%d-%.log";
+    EXPECT_TRUE(std::filesystem::exists(expected));
+    EXPECT_GT(std::filesystem::file_size(expected), 0u);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 TEST_F(SNMPSessionResponder, LongListsGoInBlocksOfTwenty) {
