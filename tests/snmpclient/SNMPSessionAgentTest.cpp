@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "framework/HalIP.h"
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/SNMPNet.h"
@@ -180,6 +182,36 @@ TEST_F(SNMPSessionAgent, Counter64ValuesComeBackWhole) {
             EXPECT_EQ(std::to_string(value->asUInt64()), fixed.toolValue) << fixed.oid;
         }
     }
+}
+
+// Protocol names the client does not know fall back to HMAC-MD5-96 and, with a privacy pass
+// phrase, to AES; "no privacy" with a privacy pass phrase still means AES.
+TEST_F(SNMPSessionAgent, UnknownProtocolNamesFallBackToMd5AndAes) {
+    const struct {
+        const char* authMode;
+        const char* encMode;
+    } cases[] = {{"bogus", "bogus"}, {"authpHMACMD596", "NoPrivProtocol"}, {"", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.authMode) + "/" + c.encMode);
+        THalPropertyMap map;
+        FillSettings(map, Credentials::v3(kUserMd5Aes), agent().port());
+        map["snmpauthmode"].SetAsString(c.authMode);
+        map["snmpencmode"].SetAsString(c.encMode);
+        TSNMPNet net;
+        net.DoConfig(*THalIP::Parse("127.0.0.1"), map);
+        std::string value;
+        EXPECT_EQ(net.Get("1.3.6.1.2.1.1.5.0", value, false), 0);
+        EXPECT_EQ(value, kSysName);
+    }
+}
+
+TEST_F(SNMPSessionAgent, NegativeSecurityIdIsARangeError) {
+    auto net = MakeClient(Credentials::v3(kUserSha), agent().port());
+    TSNMPConfig config = net->GetConfig();
+    config.SecurityId = -1;
+    net->SetConfig(config);
+    std::string value;
+    EXPECT_THROW(net->Get("1.3.6.1.2.1.1.5.0", value, false), std::out_of_range);
 }
 
 TEST_F(SNMPSessionAgent, WrongCommunityTimesOut) {
