@@ -261,7 +261,22 @@ void CheckMibIndexes(const fs::path& folder) {
 }
 
 int32_t StartSNMPLibrary() {
-    return StartSNMPLibrary(defaultSNMPLibraryLocations());
+    SNMPLibraryLocations locations;
+    try {
+        locations = defaultSNMPLibraryLocations();
+    } catch (const fs::filesystem_error& e) {
+        // Without a data folder there is no place for the copies: a failed start, not a crash.
+        StartupState& s = state();
+        const std::lock_guard lock(s.lock);
+        s.result = e.code().value() != 0 ? -e.code().value() : -ENOENT;
+        return s.result;
+    } catch (const std::runtime_error&) {
+        StartupState& s = state();
+        const std::lock_guard lock(s.lock);
+        s.result = -ENOENT;
+        return s.result;
+    }
+    return StartSNMPLibrary(locations);
 }
 
 int32_t StartSNMPLibrary(const SNMPLibraryLocations& locations) {

@@ -25,7 +25,8 @@ SNMPLibraryLocations defaultSNMPLibraryLocations();
 // 100 copies per security id. Returns and keeps the start-up result: 0, or the negative
 // code of InitSNMP, or a negated errno when the temporary folder could not be created.
 // Throws std::runtime_error "Could not delete index file <path>" when a damaged index file
-// cannot be deleted.
+// cannot be deleted. Without a usable data folder the result is a negated errno (-ENOENT
+// when no home folder is known) and nothing is started.
 int32_t StartSNMPLibrary();
 int32_t StartSNMPLibrary(const SNMPLibraryLocations& locations);
 

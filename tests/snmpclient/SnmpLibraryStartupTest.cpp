@@ -195,6 +195,19 @@ TEST_F(SnmpLibraryStartup, DefaultsArePlacedBesideTheProgram) {
     EXPECT_EQ(defaults.tempFolderAttempts, 50);
 }
 
+TEST_F(SnmpLibraryStartup, UnusableDataFolderIsAFailedStart) {
+    writeFile(root / "plainfile", "not a folder");
+    const char* old = std::getenv("APPDATA");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("APPDATA", (root / "plainfile" / "appdata").c_str(), 1);
+    const int32_t result = StartSNMPLibrary();
+    saved ? setenv("APPDATA", saved->c_str(), 1) : unsetenv("APPDATA");
+
+    EXPECT_EQ(result, -ENOTDIR);
+    EXPECT_EQ(SNMPLibraryStartResult(), -ENOTDIR);
+    EXPECT_EQ(StartSession3(false, false, 0), HSW_NO_POOL);
+}
+
 TEST_F(SnmpLibraryStartup, WritesOnlyIntoTheDataFolder) {
     fs::create_directories(root / "home");
     const char* oldHome = std::getenv("HOME");

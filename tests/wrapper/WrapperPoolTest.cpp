@@ -200,6 +200,7 @@ TEST_F(WrapperPool, UnusableLibraryFileGivesItsCodeAndNoPool) {
     } cases[] = {
         {"missing file", (temp.path() / "absent.so").string(), temp.prefix(), -ENOENT},
         {"not a shared object", text.string(), temp.prefix(), -ENOEXEC},
+        {"source is a folder", temp.path().string(), temp.prefix(), -EINVAL},
         {"prefix folder missing", snmpLibrary(), temp.prefix() + "absent/", -ENOENT},
         {"prefix without separator", snmpLibrary(), folder.string(), -EINVAL},
         {"empty source", "", temp.prefix(), -EINVAL},
