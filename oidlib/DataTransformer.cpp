@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <functional>
-#include <limits>
 #include <optional>
 
 #include "oidlib/OIDUtils.h"
@@ -157,7 +155,11 @@ void TDataTransformer::setTransformerName(std::string_view aId) {
     fTransformerName = TOIDUtils::joinElement(TOIDUtils::getVariableNameExt(*fOidData), aId, ".");
 }
 
-std::unique_ptr<TDataTransformer> TDataTransformer::TransformerFactory(const TOidData* src) {
+std::unique_ptr<TDataTransformer> TDataTransformer::TransformerFactory(const TOidData* src,
+                                                                       std::string* aError) {
+    if (aError != nullptr) {
+        aError->clear();
+    }
     if (src == nullptr) {
         return nullptr;
     }
@@ -173,9 +175,12 @@ std::unique_ptr<TDataTransformer> TDataTransformer::TransformerFactory(const TOi
             result->Init(src->formatValue);
         }
         return result;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Refused parameters (a pattern that does not compile, say) leave the entry without
         // a transformer, as if it named none.
+        if (aError != nullptr) {
+            *aError = e.what();
+        }
         return nullptr;
     }
 }

@@ -50,7 +50,10 @@ class TDataTransformer {
 
     // The transformer named by src's formatType with src's parameters, or null when src is
     // null, the id is unknown or the parameters are refused.
-    static std::unique_ptr<TDataTransformer> TransformerFactory(const TOidData* src);
+    // When aError is given, it receives the reason a named transformer was refused (such as
+    // "Invalid RegEx pattern \"(a\""), and is emptied otherwise.
+    static std::unique_ptr<TDataTransformer> TransformerFactory(const TOidData* src,
+                                                                std::string* aError = nullptr);
     // Whether an id (any letter case) names a transformer.
     static bool isRegistered(std::string_view aId);
 

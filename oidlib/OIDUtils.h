@@ -84,6 +84,9 @@ class TOIDUtils {
     static std::string getUnits(TOidData& aEntry);
     static std::string getLookupName(TOidData& aEntry);
     static bool hasLookup(TOidData& aEntry) { return !getLookupName(aEntry).empty(); }
+    static const std::string& getUnitNormalized(const TOidData& aEntry) {
+        return aEntry.unitNormalized;
+    }
     // A ready channel description, owned by the caller.
     static std::unique_ptr<TQorNewChannelInfo> getNewChannelInfo(TOidData& aEntry);
 

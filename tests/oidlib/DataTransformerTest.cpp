@@ -98,6 +98,17 @@ TEST(TransformerFactory, SelectsByIdInAnyLetterCaseAndRefusesTheRest) {
     EXPECT_EQ(TDataTransformer::TransformerFactory(nullptr), nullptr);
 }
 
+TEST(TransformerFactory, TellsWhyATransformerWasRefused) {
+    std::string error = "stale";
+    auto bad = makeEntry("regex", "(unclosed");
+    EXPECT_EQ(TDataTransformer::TransformerFactory(bad.get(), &error), nullptr);
+    EXPECT_EQ(error, "Invalid RegEx pattern \"(unclosed\"");
+
+    auto good = makeEntry("regex", "x+");
+    EXPECT_NE(TDataTransformer::TransformerFactory(good.get(), &error), nullptr);
+    EXPECT_EQ(error, "");
+}
+
 TEST(TransformerFactory, InvalidPatternIsReportedWithThePattern) {
     auto entry = makeEntry("regex", "");
     TTransformRegEx regex(*entry);
