@@ -102,7 +102,8 @@ class TQorCheckSNMPCustom : public TQorCheckSNMP {
     // failures of the base work and an uptime beyond 32 bits leave as exceptions.
     void Work(THalPropertyMap& Data, TQorCheckResultMessage& ResultMsg) override;
 
-  private:
+  protected:
+    // Turns an exception of the read into the error result.
     void ReportReadFailure(const std::exception& E, TQorCheckResultMessage& ResultMsg,
                            THalPropertyMap& Data);
 };
