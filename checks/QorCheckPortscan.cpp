@@ -1,0 +1,549 @@
+#include "checks/QorCheckPortscan.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "checks/OidSubtree.h"
+#include "checks/SnmpDebug.h"
+#include "snmpclient/OIDValueList.h"
+#include "snmpclient/QorSNMPException.h"
+#include "values/FormatSettings.h"
+
+namespace snmpwex {
+
+namespace {
+
+using namespace portscan;
+
+constexpr std::int32_t kColumnCount = 10;
+constexpr std::int64_t kMaxIfType = 196;
+constexpr std::int64_t kMaxOperStatus = 7;
+// Result codes the client gives when the device is not there: no response, and the first
+// read's object missing (v1 noSuchName, v2c noSuchObject).
+constexpr std::int32_t kNoSuchObject = 222;
+
+std::string Trimmed(std::string_view aText) {
+    return std::string(trimText(aText));
+}
+
+// Trailing blanks and control characters (bytes up to 32) removed.
+std::string TrimmedRight(std::string_view aText) {
+    while (!aText.empty() && static_cast<unsigned char>(aText.back()) <= 32) {
+        aText.remove_suffix(1);
+    }
+    return std::string(aText);
+}
+
+std::string Lower(std::string aText) {
+    std::transform(aText.begin(), aText.end(), aText.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return aText;
+}
+
+std::optional<std::int64_t> IntegerOf(std::string_view aText) {
+    return parseInt64(trimText(aText));
+}
+
+// An integer setting: aDefault when absent or not an integer.
+std::int64_t IntegerSetting(THalPropertyMap& Data, std::string_view aKey, std::int64_t aDefault) {
+    if (!Data.Exists(aKey)) {
+        return aDefault;
+    }
+    return IntegerOf(Data.GetItem(aKey).AsString()).value_or(aDefault);
+}
+
+// Whether a counter text holds a number other than 0 (a text that is no number counts as 0).
+bool CounterIsNonZero(std::string_view aText) {
+    const std::string_view text = trimText(aText);
+    if (auto value = parseInt64(text)) {
+        return *value != 0;
+    }
+    if (auto value = parseUInt64(text)) {
+        return *value != 0;
+    }
+    return false;
+}
+
+// ifHighSpeed is in Mbit/s; the result is in bit/s.
+std::int64_t MegabitsToBits(std::int64_t aMegabits) {
+    constexpr std::int64_t kMega = 1000 * 1000;
+    if (aMegabits > std::numeric_limits<std::int64_t>::max() / kMega ||
+        aMegabits < std::numeric_limits<std::int64_t>::min() / kMega) {
+        throw std::overflow_error("Integer overflow: speed of " + std::to_string(aMegabits) +
+                                  " Mbit/s");
+    }
+    return aMegabits * kMega;
+}
+
+bool IsOidToken(std::string_view aToken) {
+    return !aToken.empty() && aToken.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
+std::string PaddedIndex(const std::string& aIndex) {
+    const auto number = parseInt64(aIndex);
+    if (!number || *number < 0 || *number >= 100) {
+        return aIndex;
+    }
+    return (*number < 10 ? "00" : "0") + std::to_string(*number);
+}
+
+// Whether aOid comes after aPrevious in OID order (arc by arc, numerically).
+bool OidFollows(std::string_view aOid, std::string_view aPrevious) {
+    const auto arcs = [](std::string_view aText) {
+        std::vector<std::uint64_t> out;
+        std::size_t pos = 0;
+        while (pos <= aText.size()) {
+            const std::size_t dot = std::min(aText.find('.', pos), aText.size());
+            out.push_back(parseUInt64(aText.substr(pos, dot - pos)).value_or(0));
+            pos = dot + 1;
+        }
+        return out;
+    };
+    const auto a = arcs(aOid);
+    const auto b = arcs(aPrevious);
+    return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end());
+}
+
+std::string Child(const char* aColumn, const std::string& aIndex) {
+    return std::string(aColumn) + "." + aIndex;
+}
+
+}  // namespace
+
+std::unique_ptr<TQorCheck> TQorCheckPortscan::Create() const {
+    return std::make_unique<TQorCheckPortscan>();
+}
+
+void TQorCheckPortscan::Info(const std::string& msg) {
+    if (FScanProgress) {
+        FScanProgress(msg);
+    }
+}
+
+std::string TQorCheckPortscan::formatSpeed(std::int64_t aSpeed) {
+    if (aSpeed <= 0) {
+        return {};
+    }
+    const std::int64_t k = aSpeed / 1000;
+    if (k >= 1000000) {
+        return std::to_string(k / 1000 / 1000) + " GBit/s";
+    }
+    if (k < 1000) {
+        return std::to_string(k) + " KBit/s";
+    }
+    return std::to_string(k / 1000) + " MBit/s";
+}
+
+TQorCheckPortscan::TScanSettings TQorCheckPortscan::ReadScanSettings(THalPropertyMap& Data) const {
+    TScanSettings settings;
+    settings.Force32 = QorSettingBoolText(Data, "force32bit", false);
+    settings.SingleGet = QorSettingBoolText(Data, "usesingleget", false);
+    settings.UsedPortsOnly = QorSettingBoolText(Data, "usedportsonly", false);
+    if (Data.Exists("trafficportname")) {
+        settings.PortTemplate = Data.GetItem("trafficportname").AsString();
+    }
+    settings.PortUpdateOid = IntegerSetting(Data, "portupdateoid", 10);
+    settings.PortStart = IntegerSetting(Data, "portstart", 0);
+    settings.PortEnd = IntegerSetting(Data, "portend", 0);
+    settings.Delay = IntegerSetting(Data, "snmpdelay", 0);
+    return settings;
+}
+
+void TQorCheckPortscan::MetaWork(THalPropertyMap& Data, TQorMetaCheckResultMessage& ResultMsg) {
+    TQorCheckMetaSNMP::MetaWork(Data, ResultMsg);
+    Info("Port Scan: Start Scan");
+    FStop = false;
+
+    Data.GetItem("reload").SetAsBoolean(true);
+    const THalIP ip = GetHostIP();
+    FSNMPObject->DoConfig(ip, Data);
+    FSNMPObject->SetRetry(5);
+    FSNMPObject->SetOnInfo([this](const std::string& aLine) { Info(aLine); });
+
+    FSettings = ReadScanSettings(Data);
+    FIfNameProbe = TIfNameProbe::NotProbed;
+
+    Info("Host: " + FSNMPObject->GetConfig().Host);
+    // The community is a secret and progress lines end up in saved logs: neither its text
+    // nor its length is shown.
+    Info("Community: ***");
+    Info("SNMP Version: " + QorSettingText(Data, "snmpversion"));
+    Info("Delay: " + std::to_string(FSettings.Delay));
+    Info(std::string("Force32: ") + (FSettings.Force32 ? "Yes" : "No"));
+    Info(std::string("Single Get: ") + (FSettings.SingleGet ? "Yes" : "No"));
+
+    try {
+        Scan(ResultMsg);
+    } catch (const std::exception& e) {
+        ResultMsg.SetErrorCode(kScanFailed);
+        ResultMsg.Data().Clear();
+        ResultMsg.SetMsg(e.what());
+    }
+}
+
+bool TQorCheckPortscan::test64Bit() {
+    if (FSettings.Force32 || FSNMPObject->GetConfig().Version == snmpverV1) {
+        return false;
+    }
+    Info("Test 64bit");
+    std::string oid = kIfHCInOctets;
+    std::string value;
+    const std::int32_t result = FSNMPObject->GetNext(oid, value, true, true);
+    // Only an OID below the column counts: 1.3.6.1.2.1.31.1.1.1.60 is not a counter.
+    const bool available = result == 0 && isInSubtree(oid, kIfHCInOctets);
+    Info(available ? "64bit available" : "64bit NOT available");
+    return available;
+}
+
+void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
+    SendProgressMessage(1, 100);
+
+    std::string value;
+    std::int32_t result = FSNMPObject->Get(kSysUpTime, value, true);
+    if (result == kSNMPResultTimeout || result == kSNMPResultNoSuchName ||
+        result == kNoSuchObject) {
+        throw TQorSNMPException("#O244");
+    }
+    if (result != 0) {
+        throw TQorSNMPException("#N" + std::to_string(result));
+    }
+
+    result = FSNMPObject->Get(kIfNumber, value, false);
+    FIfCount = result == 0 ? IntegerOf(value).value_or(-1) : -1;
+
+    FUse64 = test64Bit();
+
+    FWalkColumn = FUse64 ? kIfName : kIfDescr;
+    std::string oid = FWalkColumn;
+    if (FSettings.PortStart >= 1) {
+        oid += "." + std::to_string(FSettings.PortStart - 1);
+    }
+    std::string endRoot = FWalkColumn;
+
+    THalProperty& table = ResultMsg.Data().GetItem("metaresult");
+    table.Clear();
+    table.AddColumns(kColumnCount - 1);
+    table.AddRow();
+    FRow = 0;
+    FMatched = 0;
+
+    std::string walkValue;
+    std::int32_t walkResult = FSNMPObject->GetNext(oid, walkValue, true, true);
+    do {
+        Info("Current: " + oid);
+        if (isInSubtree(oid, FWalkColumn)) {
+            ProcessInterface(table, oid, walkResult, walkValue);
+        }
+        const std::string previous = oid;
+        walkResult = FSNMPObject->GetNext(oid, walkValue, true, true);
+        Info("GetNext=" + (walkResult == 0 ? oid : std::to_string(walkResult)));
+        if (walkResult == kSNMPResultNoSuchName) {
+            Info("GetNext Returned: SNMP_ERR_NOSUCHNAME");
+            break;
+        }
+        if (walkResult != 0) {
+            throw TQorSNMPException("#N" + std::to_string(walkResult));
+        }
+        // A device whose get-next goes backwards would keep the walk in the table forever.
+        if (isInSubtree(oid, endRoot) && !OidFollows(oid, previous)) {
+            throw TQorSNMPException("Error: GetNext returned an OID that does not follow " +
+                                    previous + ": " + oid +
+                                    ", Please contact device manufacturer for support");
+        }
+        if (FMatched == 1 && !isInSubtree(oid, FWalkColumn) && FIfCount != 1) {
+            Info("Second number Fix");
+            endRoot = FUse64 ? kIfXEntry : kIfEntry;
+        }
+    } while (isInSubtree(oid, endRoot) && !FStop);
+
+    table.DeleteRow(table.RowCount() - 1);
+    if (table.RowCount() == 0) {
+        throw TQorSNMPException("#O49");
+    }
+}
+
+void TQorCheckPortscan::ProcessInterface(THalProperty& aTable, const std::string& aOid,
+                                         std::int32_t aWalkResult, const std::string& aWalkValue) {
+    if (FIfCount > 0) {
+        SendProgressMessage(FRow + 1, FIfCount + 1);
+    } else {
+        SendProgressMessage(FRow % 99 + 1, 100);
+    }
+    ++FMatched;
+
+    const std::string index(subtreeSuffix(aOid, FWalkColumn));
+    if (FSettings.PortEnd >= 1 && parseInt64(index).value_or(0) > FSettings.PortEnd) {
+        FStop = true;
+    }
+    // A skipped interface leaves its row to the next one: start from empty cells.
+    for (std::int32_t column = 0; column < kColumnCount; ++column) {
+        aTable.SetData(FRow, column, "");
+    }
+    aTable.SetData(FRow, 0, index);
+
+    FDescription = aWalkResult == 0 ? Trimmed(aWalkValue) : std::string();
+    std::replace(FDescription.begin(), FDescription.end(), '\0', ' ');
+    Info("Description: " + FDescription);
+
+    // Counter test.
+    Info("Testing...");
+    bool allZero64 = true;
+    bool allZero32 = true;
+    int mask64 = 0;
+    int mask32 = 0;
+    bool uses64 = FUse64;
+    const auto readCounter = [&](const char* aColumn, const char* aLabel, int aBit, int& aMask,
+                                 bool& aAllZero) {
+        std::string value;
+        const std::int32_t result = FSNMPObject->Get(Child(aColumn, index), value, true);
+        Info(aLabel + std::to_string(result) + "," + value);
+        if (result == 0) {
+            aMask += aBit;
+            if (CounterIsNonZero(value)) {
+                aAllZero = false;
+            }
+        }
+    };
+    if (FUse64) {
+        readCounter(kIfHCInOctets, "64bit in: ", 1, mask64, allZero64);
+        readCounter(kIfHCOutOctets, "64bit out: ", 2, mask64, allZero64);
+    }
+    if (mask64 < 3) {
+        readCounter(kIfInOctets, "32bit in: ", 1, mask32, allZero32);
+        readCounter(kIfOutOctets, "32bit out: ", 2, mask32, allZero32);
+    }
+    Info("inout64=" + std::to_string(mask64) + " inout32=" + std::to_string(mask32));
+
+    // Classification: both 64-bit counters, else both 32-bit ones, else whichever half works.
+    bool allZero = false;
+    bool hasCounters = true;
+    if (mask64 == 3) {
+        allZero = allZero64;
+    } else if (mask32 == 3) {
+        uses64 = false;
+        allZero = allZero32;
+    } else if (mask64 > 0) {
+        allZero = allZero64;
+    } else if (mask32 > 0) {
+        uses64 = false;
+        allZero = allZero32;
+    } else {
+        hasCounters = false;
+    }
+    Info(hasCounters ? "Ok" : "NOT Ok");
+
+    if (hasCounters) {
+        // Details in one request.
+        TOIDValueList values;
+        values.AddOid("device", Child(kIfType, index), -1, ovsGlobal);
+        values.AddOid("status", Child(kIfOperStatus, index), -1, ovsGlobal);
+        const char* speedKey = uses64 ? "unit64" : "unit32";
+        values.AddOid(speedKey, Child(uses64 ? kIfHighSpeed : kIfSpeed, index), -1, ovsGlobal);
+        FSNMPObject->Get(values, false);
+        const auto number = [&](const std::string& aKey) -> std::optional<std::int64_t> {
+            TOIDValue* value = nullptr;
+            if (values.TryGetItemByName(aKey, value) != 0 || value == nullptr) {
+                return std::nullopt;
+            }
+            return IntegerOf(value->getStringOldSchool());
+        };
+        const auto inRange = [](std::optional<std::int64_t> aValue, std::int64_t aMax) {
+            return aValue && *aValue >= 0 && *aValue <= aMax ? *aValue : 0;
+        };
+        aTable.SetData(FRow, 4, std::to_string(inRange(number("device"), kMaxIfType)));
+        aTable.SetData(FRow, 2, std::to_string(inRange(number("status"), kMaxOperStatus)));
+        const std::int64_t rawSpeed = number(speedKey).value_or(0);
+        const std::int64_t speed = uses64 ? MegabitsToBits(rawSpeed) : rawSpeed;
+        aTable.SetData(FRow, 7, std::to_string(speed));
+        aTable.SetData(FRow, 3, formatSpeed(speed));
+
+        // Alias.
+        std::string alias;
+        const std::int32_t aliasResult = FSNMPObject->Get(Child(kIfAlias, index), alias, true);
+        alias = Trimmed(alias);
+        FHasAlias = aliasResult == 0 && !alias.empty();
+        aTable.SetData(FRow, 9, FHasAlias ? "2" : "1");
+
+        // Name source.
+        values.Clear();
+        std::string sourceKey;
+        const std::int64_t source = FSettings.PortUpdateOid;
+        if (source == 0 || (source == 10 && FHasAlias)) {
+            sourceKey = "ifalias";
+            values.AddOid(sourceKey, Child(kIfAlias, index), -1, ovsGlobal);
+        } else if (source == 1 || (source == 10 && !FHasAlias)) {
+            sourceKey = "ifdescr";
+            values.AddOid(sourceKey, Child(kIfDescr, index), -1, ovsGlobal);
+        } else if (source == 3) {
+            sourceKey = "ifname";
+            values.AddOid(sourceKey, Child(kIfName, index), -1, ovsGlobal);
+        }
+
+        // The first pass only collects what the template needs; one request reads it all.
+        std::string diag;
+        buildPortName(FSettings.PortTemplate, index, uses64, &values, kSensorWord, diag);
+        Info(diag);
+        if (values.Count() > 0) {
+            FSNMPObject->Get(values, false);
+        }
+
+        int position = -1;
+        if (!sourceKey.empty() && values.Find(sourceKey, position)) {
+            const TOIDValue& entry = *values.GetItem(position);
+            const std::string text = TrimmedRight(entry.getStringOldSchool());
+            aTable.SetData(FRow, 6, entry.snmpresult() == 0 ? text : std::string());
+            if (!text.empty()) {
+                aTable.SetData(FRow, 0, aTable.Data(FRow, 0) + ":" + Trimmed(text));
+            }
+        }
+
+        aTable.SetData(
+            FRow, 1,
+            buildPortName(FSettings.PortTemplate, index, uses64, &values, kSensorWord, diag));
+        Info(diag);
+
+        aTable.SetData(FRow, 5, uses64 ? "1" : "0");
+        aTable.SetData(FRow, 8, std::to_string(uses64 ? mask64 : mask32));
+    }
+
+    if ((FSettings.UsedPortsOnly && allZero) || !hasCounters || FStop) {
+        std::string line = "Port Skipped[" + index;
+        if (SnmpInfoLogSwitchOn()) {
+            line += std::string("] usedportsonly=-1, noadd=-1, isboese=") +
+                    (hasCounters ? "0" : "-1") + ", scanlimit=-1\r\n\t" + aTable.Text();
+        }
+        Info(line);
+        return;
+    }
+    aTable.AddRow();
+    ++FRow;
+}
+
+std::string TQorCheckPortscan::lookupPortValue(const std::string& aKey, const std::string& aOid,
+                                               TOIDValueList* aList) {
+    if (aList == nullptr) {
+        throw std::invalid_argument("oidlist required");
+    }
+    int position = -1;
+    if (!aList->Find(aKey, position) && !aList->FindOid(aOid, position)) {
+        aList->AddOid(aKey, aOid, -1, ovsGlobal);
+        return {};
+    }
+    const TOIDValue& entry = *aList->GetItem(position);
+    std::string text;
+    std::int32_t result = 0;
+    if (entry.oid() == aOid) {
+        text = entry.getStringOldSchool();
+        result = entry.snmpresult();
+    } else {
+        result = FSNMPObject->Get(aOid, text, true);
+    }
+    if (result != 0) {
+        return {};
+    }
+    // Square brackets stand in for angle brackets, which the name's consumers take as markup.
+    text = Trimmed(text);
+    std::replace(text.begin(), text.end(), '<', '[');
+    std::replace(text.begin(), text.end(), '>', ']');
+    return text;
+}
+
+bool TQorCheckPortscan::probeIfName(const std::string& aIndex, TOIDValueList* aList) {
+    if (FIfNameProbe != TIfNameProbe::NotProbed) {
+        return FIfNameProbe == TIfNameProbe::Present;
+    }
+    bool present = false;
+    int position = -1;
+    if (aList != nullptr && aList->Find("ifname", position)) {
+        present = aList->GetItem(position)->snmpresult() == 0;
+    } else {
+        const std::string oid = Child(kIfName, aIndex);
+        auto value = std::make_unique<TOIDValue>(oid, oid, -1);
+        present = FSNMPObject->Get(*value, true) == 0 && value->snmpresult() == 0;
+        if (present && aList != nullptr) {
+            aList->Add("ifname", std::move(value));
+        }
+    }
+    FIfNameProbe = present ? TIfNameProbe::Present : TIfNameProbe::Absent;
+    return present;
+}
+
+std::string TQorCheckPortscan::buildPortName(const std::string& aTemplate,
+                                             const std::string& aIndex, bool aUses64,
+                                             TOIDValueList* aList, const std::string& aSensor,
+                                             std::string& aDiag) {
+    const std::string tpl = aTemplate.empty() ? std::string(kDefaultTemplate) : aTemplate;
+    aDiag = "\r\nScan Portname: " + tpl;
+    std::string name;
+    const auto ifNameValue = [&]() -> std::string {
+        return probeIfName(aIndex, aList) ? lookupPortValue("ifname", Child(kIfName, aIndex), aList)
+                                          : std::string();
+    };
+
+    if (tpl.find('[') == std::string::npos) {
+        const std::string oid = tpl + "." + aIndex;
+        name = lookupPortValue(oid, oid, aList);
+        aDiag += "\r\nScan onlyoid -> " + name;
+    } else {
+        std::size_t pos = 0;
+        while (pos < tpl.size()) {
+            if (tpl[pos] != '[') {
+                name += tpl[pos++];
+                continue;
+            }
+            const std::size_t close = tpl.find(']', pos + 1);
+            const std::size_t end = close == std::string::npos ? tpl.size() : close;
+            const std::string token = Lower(Trimmed(tpl.substr(pos + 1, end - pos - 1)));
+            pos = close == std::string::npos ? tpl.size() : close + 1;
+
+            if (token == "port") {
+                name += PaddedIndex(aIndex);
+                aDiag += "\r\nScan port ->" + name;
+            } else if (token == "ifalias") {
+                std::string alias = FHasAlias
+                                        ? lookupPortValue("ifalias", Child(kIfAlias, aIndex), aList)
+                                        : FDescription;
+                if (alias.empty()) {
+                    alias = FDescription;
+                }
+                if (alias.empty()) {
+                    alias = ifNameValue();
+                    aDiag += "\r\nScan ifdescr Empty [sub w/IfName] ->" + alias;
+                }
+                name += alias;
+                aDiag += "\r\nalias ->" + name;
+            } else if (token == "ifdescr") {
+                name += lookupPortValue("ifdescr", Child(kIfDescr, aIndex), aList);
+                aDiag += "\r\nScan ifdescr ->";
+            } else if (token == "ifname") {
+                name += ifNameValue();
+                aDiag += "\r\nScan ifname ->";
+            } else if (token == "ifspeed") {
+                const std::string text = lookupPortValue(
+                    "ifspeed", Child(aUses64 ? kIfHighSpeed : kIfSpeed, aIndex), aList);
+                const std::int64_t raw = IntegerOf(text).value_or(0);
+                name += formatSpeed(aUses64 ? MegabitsToBits(raw) : raw);
+                aDiag += "\r\nScan ifspeed ->";
+            } else if (token == "ifsensor") {
+                name += aSensor;
+            } else if (IsOidToken(token)) {
+                const std::string oid = token + "." + aIndex;
+                aDiag += "\r\nScan get " + oid;
+                name += lookupPortValue(oid, oid, aList);
+                aDiag += "\r\noid -> " + name;
+            } else {
+                name += "[" + token + "]";
+            }
+        }
+    }
+    if (trimText(name).empty()) {
+        name = aIndex;
+    }
+    return name;
+}
+
+}  // namespace snmpwex
