@@ -401,11 +401,11 @@ bool TTransformRegEx::Transform(THalVariant* Val) {
     if (Val == nullptr) {
         return false;
     }
+    const std::string subject = Val->getString();
     TCompiledPtr item = pop();
     if (!item) {
         return false;
     }
-    const std::string subject = Val->getString();
     const int rc = pcre2_match(item->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
                                subject.size(), 0, 0, item->matchData, item->matchContext);
     std::optional<std::string> match;
