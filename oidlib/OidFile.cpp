@@ -60,6 +60,12 @@ void checkLookupSizes(const pugi::xml_node& aLookups, const std::string& aSource
 
 std::unique_ptr<pugi::xml_document> parseBuffer(const void* aData, std::size_t aSize,
                                                 const std::string& aSource) {
+    // Every element starts with '<'; counting them bounds the tree before it is built.
+    const auto* bytes = static_cast<const char*>(aData);
+    const auto tags = static_cast<std::uint64_t>(std::count(bytes, bytes + aSize, '<'));
+    if (tags > TOidFile::kMaxElements)
+        throw TOidFileException("OID library " + aSource + " has too many elements (more than " +
+                                std::to_string(TOidFile::kMaxElements) + ")");
     auto doc = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result res =
         doc->load_buffer(aData, aSize, kParseOptions, pugi::encoding_auto);
@@ -174,73 +180,68 @@ TOidFile::~TOidFile() = default;
 
 void TOidFile::clear() {
     FData.clear();
+    FHoles = 0;
     FIndex.clear();
     FIndexValid = true;
     FLookups->Clear();
+}
+
+std::vector<std::unique_ptr<TOidData>>& TOidFile::list() const {
+    if (FHoles > 0) {
+        std::erase_if(FData, [](const std::unique_ptr<TOidData>& e) { return !e; });
+        FHoles = 0;
+        invalidateIndex();
+    }
+    return FData;
 }
 
 TOidData* TOidFile::GetOidData(int index) const {
     if (index < 0 || index >= count())
         return nullptr;
     invalidateIndex();
-    return FData[static_cast<std::size_t>(index)].get();
+    return list()[static_cast<std::size_t>(index)].get();
 }
 
 std::unique_ptr<TOidData> TOidFile::SetOidData(int index, std::unique_ptr<TOidData> value) {
     if (index < 0 || index >= count())
         return value;
     invalidateIndex();
-    std::swap(FData[static_cast<std::size_t>(index)], value);
+    std::swap(list()[static_cast<std::size_t>(index)], value);
     return value;
 }
 
 void TOidFile::rebuildIndex() {
+    list();
     FIndex.clear();
     FIndex.reserve(FData.size());
-    for (const auto& e : FData)
-        indexAdd(e.get());
+    for (std::size_t i = 0; i < FData.size(); ++i)
+        FIndex.emplace(TKey{FData[i]->name, FData[i]->oid}, i);
     FIndexValid = true;
-}
-
-void TOidFile::indexAdd(TOidData* aItem) {
-    FIndex.emplace(TKey{aItem->name, aItem->oid}, aItem);
-}
-
-void TOidFile::indexRemove(TOidData* aItem) {
-    auto [first, last] = FIndex.equal_range(TKey{aItem->name, aItem->oid});
-    for (auto it = first; it != last; ++it) {
-        if (it->second == aItem) {
-            FIndex.erase(it);
-            return;
-        }
-    }
 }
 
 int TOidFile::add(std::unique_ptr<TOidData> item) {
     if (!item)
         throw TOidFileException("TOidFile.add: no entry");
+    // Close the empty slots once they are half the list, so memory follows the entries.
+    if (FHoles > 0 && FHoles * 2 > FData.size())
+        list();
     if (!FIndexValid)
         rebuildIndex();
+    TKey key{item->name, item->oid};
     // The entry with the same name and OID that comes first in the list. The list holds at
-    // most one unless insert or SetOidData put in another; the latest one is usually at the
-    // end, so positions are searched from there.
-    auto [first, last] = FIndex.equal_range(TKey{item->name, item->oid});
+    // most one unless insert or SetOidData put in another.
+    auto [first, last] = FIndex.equal_range(key);
     if (first != last) {
-        std::size_t best = FData.size();
+        auto found = first;
         for (auto it = first; it != last; ++it) {
-            for (std::size_t i = FData.size(); i-- > 0;) {
-                if (FData[i].get() == it->second) {
-                    best = std::min(best, i);
-                    break;
-                }
-            }
+            if (it->second < found->second)
+                found = it;
         }
-        if (best < FData.size()) {
-            indexRemove(FData[best].get());
-            FData.erase(FData.begin() + static_cast<std::ptrdiff_t>(best));
-        }
+        FData[found->second].reset();
+        ++FHoles;
+        FIndex.erase(found);
     }
-    indexAdd(item.get());
+    FIndex.emplace(std::move(key), FData.size());
     FData.push_back(std::move(item));
     return count() - 1;
 }
@@ -251,24 +252,25 @@ void TOidFile::insert(int index, std::unique_ptr<TOidData> item) {
                                 std::to_string(index) + ")");
     if (!item)
         throw TOidFileException("TOidFile.insert: no entry");
-    if (FIndexValid)
-        indexAdd(item.get());
-    FData.insert(FData.begin() + index, std::move(item));
+    invalidateIndex();
+    auto& l = list();
+    l.insert(l.begin() + index, std::move(item));
 }
 
 std::unique_ptr<TOidData> TOidFile::remove(int aIndex) {
     if (aIndex < 0 || aIndex >= count())
         return nullptr;
-    auto it = FData.begin() + aIndex;
+    invalidateIndex();
+    auto& l = list();
+    auto it = l.begin() + aIndex;
     std::unique_ptr<TOidData> item = std::move(*it);
-    FData.erase(it);
-    if (FIndexValid)
-        indexRemove(item.get());
+    l.erase(it);
     return item;
 }
 
 TOidData* TOidFile::findentry(std::string_view aName) const {
-    for (auto it = FData.rbegin(); it != FData.rend(); ++it) {
+    const auto& l = list();
+    for (auto it = l.rbegin(); it != l.rend(); ++it) {
         if (equalsNoCase((*it)->name, aName)) {
             invalidateIndex();
             return it->get();
@@ -335,6 +337,12 @@ bool TOidFile::loadFromXML(pugi::xml_document& aXML, bool aLookupsOnly) {
     checkLookupSizes(lookups, "document");
     if (!aLookupsOnly) {
         const pugi::xml_node list = childNoCase(root, "list");
+        int entries = 0;
+        for (pugi::xml_node e = list.first_child(); e; e = e.next_sibling())
+            entries += e.type() == pugi::node_element ? 1 : 0;
+        if (entries > kMaxEntries)
+            throw TOidFileException("OID library document holds " + std::to_string(entries) +
+                                    " entries, more than " + std::to_string(kMaxEntries));
         for (pugi::xml_node e = list.first_child(); e; e = e.next_sibling()) {
             if (e.type() != pugi::node_element)
                 continue;
@@ -352,8 +360,10 @@ bool TOidFile::loadFromXML(pugi::xml_document& aXML, bool aLookupsOnly) {
 void TOidFile::sort(TComparator comparrator) {
     // A merge sort stays within the list whatever the comparison answers; the orderings of
     // entries are not guaranteed to be consistent for every mix of table keys.
+    invalidateIndex();
+    auto& l = list();
     std::stable_sort(
-        FData.begin(), FData.end(),
+        l.begin(), l.end(),
         [comparrator](const std::unique_ptr<TOidData>& a, const std::unique_ptr<TOidData>& b) {
             return comparrator(*a, *b) < 0;
         });
@@ -362,12 +372,12 @@ void TOidFile::sort(TComparator comparrator) {
 void TOidFile::writeDocument(pugi::xml_document& doc) {
     pugi::xml_node root = doc.append_child("oidlist");
     root.append_child("system").append_child("version").text().set("2");
-    pugi::xml_node list = root.append_child("list");
-    for (const auto& e : FData)
+    pugi::xml_node listNode = root.append_child("list");
+    for (const auto& e : list())
         e->setCalculatedValues();
     sort(&TOidData::compareExt);
-    for (const auto& e : FData)
-        e->savetoxml(list.append_child("entry"));
+    for (const auto& e : list())
+        e->savetoxml(listNode.append_child("entry"));
     FLookups->SaveToXml(root.append_child("lookups"));
 }
 
@@ -375,7 +385,7 @@ std::string TOidFile::savetostring() {
     pugi::xml_document doc;
     writeDocument(doc);
     std::string out = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out.reserve(out.size() + FData.size() * 1024);
+    out.reserve(out.size() + static_cast<std::size_t>(count()) * 1024);
     writeElement(out, doc.document_element(), 2);
     return out;
 }
@@ -409,8 +419,9 @@ bool TOidFile::loadFromPropRows(THalPropertyMap& rowdatamap, std::string_view it
 }
 
 bool TOidFile::saveToPropRows(THalProperty& rowdata) {
-    for (std::size_t i = 0; i < FData.size(); ++i)
-        FData[i]->SaveToPropRow(rowdata, static_cast<std::int32_t>(i));
+    const auto& l = list();
+    for (std::size_t i = 0; i < l.size(); ++i)
+        l[i]->SaveToPropRow(rowdata, static_cast<std::int32_t>(i));
     return true;
 }
 

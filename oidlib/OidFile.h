@@ -32,10 +32,13 @@ class TOidFile {
         std::function<void(TOidFile* sender, const std::string& msg, const std::string& submsg)>;
     using TComparator = int (*)(const TOidData& Left, const TOidData& Right);
 
-    // Library files larger than this are refused before they are read: a file is outside
-    // input, and the XML tree of a file takes several times its size in memory. A library of
-    // 10,000 entries is about 12 MB.
-    static constexpr std::uint64_t kMaxFileSize = 256ull * 1024 * 1024;
+    // Limits on a library file, checked before the file is parsed or its entries are made:
+    // a file is outside input, its XML tree takes several times its size in memory, and an
+    // entry takes about a kilobyte however short its element is. A written library of 10,000
+    // entries is about 12 MB with 330,000 elements.
+    static constexpr std::uint64_t kMaxFileSize = 64ull * 1024 * 1024;
+    static constexpr std::uint64_t kMaxElements = 4'000'000;
+    static constexpr int kMaxEntries = 200'000;
 
     TOidFile();
     ~TOidFile();
@@ -44,7 +47,7 @@ class TOidFile {
 
     // Frees every entry and empties the lookups.
     void clear();
-    int count() const { return static_cast<int>(FData.size()); }
+    int count() const { return static_cast<int>(FData.size() - FHoles); }
     int Getcount() const { return count(); }
 
     // Null for an index out of range.
@@ -121,17 +124,21 @@ class TOidFile {
     };
 
     void writeDocument(pugi::xml_document& doc);
-    void indexAdd(TOidData* aItem);
-    void indexRemove(TOidData* aItem);
-    void invalidateIndex() const { FIndexValid = false; }
+    // The entries without the slots that add has emptied.
+    std::vector<std::unique_ptr<TOidData>>& list() const;
     void rebuildIndex();
+    void invalidateIndex() const { FIndexValid = false; }
 
-    std::vector<std::unique_ptr<TOidData>> FData;
+    // add frees a replaced entry by emptying its slot, so that a file full of duplicates
+    // does not move the rest of the list each time; every other operation sees the list
+    // without empty slots (list() closes them, keeping the order).
+    mutable std::vector<std::unique_ptr<TOidData>> FData;
+    mutable std::size_t FHoles = 0;
     std::unique_ptr<THalPropertyMap> FLookups;
-    // Entries by name and OID, for add's duplicate rule. Entries can be changed through the
-    // pointers this class hands out, so every such hand-out marks the index stale and the
-    // next add rebuilds it.
-    std::unordered_multimap<TKey, TOidData*, TKeyHash> FIndex;
+    // Slots by name and OID, for add's duplicate rule. Entries can be changed through the
+    // pointers this class hands out and slots move when the list changes, so those
+    // operations mark the index stale and the next add rebuilds it.
+    std::unordered_multimap<TKey, std::size_t, TKeyHash> FIndex;
     mutable bool FIndexValid = true;
 };
 

@@ -455,6 +455,38 @@ TEST_F(OidFileTest, OversizedHugeAndSpecialFilesAreRefusedBeforeReading) {
     EXPECT_THROW(TOidFile::parseXML(std::string_view(), "memory"), TOidFileException);
 }
 
+TEST_F(OidFileTest, ElementAndEntryCountsAreBoundedBeforeEntriesAreMade) {
+    // Short elements cost little in the file but a tree node (and an entry) each.
+    std::string many;
+    many.reserve(static_cast<std::size_t>(TOidFile::kMaxElements) * 4 + 100);
+    many = "<oidlist><system><version>2</version></system><list>";
+    for (std::uint64_t i = 0; i < TOidFile::kMaxElements; ++i)
+        many += "<e/>";
+    many += "</list></oidlist>";
+    TOidFile lib;
+    try {
+        lib.LoadFromFile(Write("many.oidlib", many));
+        FAIL() << "no error";
+    } catch (const TOidFileException& e) {
+        EXPECT_NE(std::string(e.what()).find("too many elements"), std::string::npos) << e.what();
+    }
+
+    std::string entries = "<oidlist><system><version>2</version></system><list>";
+    for (int i = 0; i <= TOidFile::kMaxEntries; ++i)
+        entries += "<e/>";
+    entries += "</list></oidlist>";
+    try {
+        lib.LoadFromFile(Write("entries.oidlib", entries));
+        FAIL() << "no error";
+    } catch (const TOidFileException& e) {
+        EXPECT_NE(std::string(e.what()).find("entries, more than"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(lib.count(), 0);
+    // Reading only the lookups makes no entries, so the entry limit does not apply.
+    EXPECT_NO_THROW(lib.LoadFromFile(Path("entries.oidlib"), true));
+    EXPECT_EQ(lib.count(), 0);
+}
+
 TEST_F(OidFileTest, LookupTableAddressedFarBeyondItsCellsIsRefused) {
     // One cell that names the last row and column the property reader accepts would make it
     // allocate about four billion cells.
@@ -537,6 +569,35 @@ TEST(OidFileList, DuplicateRuleSeesEntriesChangedInPlace) {
     ins.add(Named("x", "1"));
     ASSERT_EQ(ins.count(), 2);
     EXPECT_EQ(ins.GetOidData(0)->description, "second");
+}
+
+TEST(OidFileList, ManyReplacementsKeepOrderAndCount) {
+    // Replaced entries leave the list at their place; the replacements come at the end in the
+    // order they were added, with the list's other operations in between.
+    TOidFile lib;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 1000; ++i)
+        lib.add(Named("e" + std::to_string(i), std::to_string(i)));
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 1000; i += 2) {
+            EXPECT_EQ(lib.add(Named("e" + std::to_string(i), std::to_string(i))), 999);
+            if (i % 250 == 0) {
+                ASSERT_NE(lib.GetOidData(lib.count() - 1), nullptr);
+            }
+        }
+        EXPECT_EQ(lib.count(), 1000);
+    }
+    for (int i = 1; i < 1000; i += 2)
+        expected.push_back("e" + std::to_string(i));
+    for (int i = 0; i < 1000; i += 2)
+        expected.push_back("e" + std::to_string(i));
+    EXPECT_EQ(Names(lib), expected);
+    EXPECT_EQ(lib.findentry("E0")->oid, "0");
+    auto last = lib.remove(999);
+    EXPECT_EQ(last->name, "e998");
+    lib.add(Named("e1", "1"));
+    EXPECT_EQ(lib.GetOidData(998)->name, "e1");
+    EXPECT_EQ(lib.count(), 999);
 }
 
 TEST(OidFileList, FindEntryReturnsTheLastWithoutRegardToCase) {
