@@ -99,7 +99,8 @@ std::int64_t SnmpTextToInt64(const std::string& aText) {
     }
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last || first == last || *first == '+') {
+    if (error != std::errc() || end != last || first == last ||
+        (first != text.data() && (*first == '+' || *first == '-'))) {
         throw TQorException("'" + aText + "' is not a valid integer value");
     }
     return value;
@@ -114,7 +115,8 @@ double SnmpTextToFloat(const std::string& aText) {
     }
     double value = 0;
     const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last || first == last || *first == '+') {
+    if (error != std::errc() || end != last || first == last ||
+        (first != text.data() && (*first == '+' || *first == '-'))) {
         throw TQorException("'" + aText + "' is not a valid floating point value");
     }
     return value;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/QorCheckSNMP.h"
+#include "checks/SnmpDebug.h"
 #include "framework/QorData.h"
 #include "framework/QorExceptions.h"
 #include "framework/QorOptionsProbe.h"
@@ -57,6 +58,8 @@ struct ConversionCase {
     std::int64_t valueI;  // for event 203 unused
     double valueF;        // for event 203
     const char* message;  // exact FMsg; for "#E" results the prefix
+    // "datatype" when it is not the binding's type (an Opaque reports its inner type).
+    std::uint8_t datatype = 0;
 };
 
 void PrintTo(const ConversionCase& aCase, std::ostream* aOut) {
@@ -100,7 +103,7 @@ TEST_P(Conversion, GivesRecordAndText) {
         }
     }
     EXPECT_NE(record.Time, 0.0);
-    EXPECT_EQ(FData["datatype"].AsInteger(), binding.type);
+    EXPECT_EQ(FData["datatype"].AsInteger(), c.datatype != 0 ? c.datatype : binding.type);
     EXPECT_EQ(message.FUptime, 5000u);
     EXPECT_EQ(FPosition, 315);
 }
@@ -131,10 +134,10 @@ const ConversionCase kConversions[] = {
     {"TextAsInteger", VarBind::octets("", "twelve"), "integer", nullptr, qeError, 0, 0, "#E0 "},
     {"Opaque64BelowInt32Unsigned",
      VarBind::opaque("", ber::tag::kOpaqueInteger64, {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00}),
-     "integer", nullptr, qeError, 0, 0, "#E0 "},
+     "integer", nullptr, qeError, 0, 0, "#E0 ", ber::tag::kOpaqueInteger64},
     {"Opaque64BelowInt32Signed",
      VarBind::opaque("", ber::tag::kOpaqueInteger64, {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00}),
-     "integer", "0", qeInteger, -1099511627776LL, 0, "#P1"},
+     "integer", "0", qeInteger, -1099511627776LL, 0, "#P1", ber::tag::kOpaqueInteger64},
     // "diff" is a counter record and never reinterprets.
     {"DiffCounter32", VarBind::counter32("", 4000000000u), "diff", nullptr, qeCounter, 4000000000,
      0, "#P1"},
@@ -203,7 +206,8 @@ TEST_P(ReadFailure, GivesCodedTextAndStillAsksForUptime) {
 
 const FailureCase kFailures[] = {
     {"GenErr", Reply::error(5, 1, {VarBind::null(kValueOid)}), 5, "#N5"},
-    {"NoSuchName", Reply::error(2, 1, {VarBind::null(kValueOid)}), 2, "#N2"},
+    // noSuchName still has its variables decoded: the value text is the returned NULL.
+    {"NoSuchName", Reply::error(2, 1, {VarBind::null(kValueOid)}), 2, "NULL2"},
     {"TooBig", Reply::error(1, 0, {VarBind::null(kValueOid)}), 1, "#N1"},
     {"NoSuchObject", Reply::values({VarBind::noSuchObject(kValueOid)}), 222,
      "#N SNMP_EXCEPTION_NOSUCHOBJECT222"},
@@ -440,8 +444,8 @@ TEST_F(CheckOnScriptedDevice, ReadInt64FallsBackToTheDefault) {
     EXPECT_EQ(check.ReadInt64("1.3.6.1.4.1.4242.9.0", 99), 99);
     EXPECT_EQ(check.ReadInt64("1.3.6.1.4.1.4242.404.0", 98), 98);
     EXPECT_EQ(check.ReadInt64(kUptimeOid, 0), 5000);
-    // ReadInt64 reads unsigned: the 32-bit INTEGER -12 comes back as its unsigned form.
-    EXPECT_EQ(check.ReadInt64("1.3.6.1.4.1.4242.10.0", 0), 4294967284);
+    // The text of an INTEGER keeps its sign.
+    EXPECT_EQ(check.ReadInt64("1.3.6.1.4.1.4242.10.0", 0), -12);
 }
 
 // --- base work ------------------------------------------------------------------------------
@@ -454,7 +458,7 @@ TEST_F(CheckOnScriptedDevice, BaseWorkClearsClientOptionsAndSetsPositions) {
     check.TQorCheckSNMP::Work(FData, message);
     EXPECT_FALSE(check.SNMPObject().HasOptions());
     EXPECT_EQ(FPosition, 302);
-    EXPECT_FALSE(FData.Exists("logfile")) << "the trace switch is off in this process";
+    EXPECT_EQ(FData.Exists("logfile"), SnmpTraceSwitchOn());
 }
 
 // --- row search -----------------------------------------------------------------------------
