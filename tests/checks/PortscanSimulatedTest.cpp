@@ -21,6 +21,9 @@
 namespace snmpwex::test {
 namespace {
 
+[[maybe_unused]] ::testing::Environment* const kLibrary =
+    ::testing::AddGlobalTestEnvironment(new SnmpLibraryEnvironment);
+
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -291,14 +294,14 @@ TEST_F(PortscanSimulated, SecondNumberFixWalksOnThroughTheTable) {
     EXPECT_EQ(run.Rows.size(), 1u);
     EXPECT_TRUE(run.HasLine("Second number Fix"));
     // The walk went on through the other columns of the extension table and no further.
-    EXPECT_TRUE(run.HasLine("Current: 1.3.6.1.2.1.31.1.1.1.18.1")) << run.Transcript();
+    EXPECT_TRUE(run.HasLine("Current: 1.3.6.1.2.1.31.1.1.1.15.1")) << run.Transcript();
 
     // With ifNumber 1 the walk ends with the column.
     device.set(VarBind::integer("1.3.6.1.2.1.2.1.0", 1));
     const ScanRun single = Scan();
     ASSERT_EQ(single.ErrorCode, 0) << single.Msg;
     EXPECT_FALSE(single.HasLine("Second number Fix"));
-    EXPECT_FALSE(single.HasLine("Current: 1.3.6.1.2.1.31.1.1.1.18.1"));
+    EXPECT_FALSE(single.HasLine("Current: 1.3.6.1.2.1.31.1.1.1.15.1"));
 }
 
 // ---- details -------------------------------------------------------------------------------
@@ -414,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{
             "source_description", "[port]", "1", {"007", "123"}, {"7:Port seven", "123:Port 123"}},
         NameCase{"source_name", "[port]", "3", {"007", "123"}, {"7:gi0/7", "123:gi0/123"}},
-        NameCase{"source_alias_missing_shows_failure",
+        NameCase{"source_alias_unreadable_keeps_bare_index",
                  "[port]",
                  "0",
                  {"007", "123"},
@@ -486,10 +489,19 @@ TEST_F(PortscanSimulated, DeviceThatDoesNotAnswerFailsWithO244) {
 
 TEST_F(PortscanSimulated, DeviceWithoutInterfacesFailsWithO49) {
     device.set(VarBind::integer("1.3.6.1.2.1.2.1.0", 0));
-    const ScanRun run = Scan();
-    EXPECT_EQ(run.ErrorCode, 106);
-    EXPECT_EQ(run.Msg, "#O49");
-    EXPECT_FALSE(run.HasTable);
+    // The walk ends at the end of the device's MIB, or at whatever follows the tables.
+    for (const bool somethingFollows : {false, true}) {
+        if (somethingFollows) {
+            device.set(VarBind::integer("1.3.6.1.4.1.99999.1.0", 1));
+        }
+        for (const char* version : {"V1", "V2"}) {
+            SCOPED_TRACE(std::string(version) + (somethingFollows ? " more MIB" : " MIB end"));
+            const ScanRun run = Scan(version);
+            EXPECT_EQ(run.ErrorCode, 106);
+            EXPECT_EQ(run.Msg, "#O49") << run.Transcript();
+            EXPECT_FALSE(run.HasTable);
+        }
+    }
 }
 
 TEST_F(PortscanSimulated, OnlyInterfacesWithoutCountersFailsWithO49) {
@@ -719,9 +731,3 @@ TEST_F(PortscanSimulated, SmallScanTranscriptIsExact) {
 
 }  // namespace
 }  // namespace snmpwex::test
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new snmpwex::test::SnmpLibraryEnvironment);
-    return RUN_ALL_TESTS();
-}

@@ -461,6 +461,33 @@ TEST_F(CheckOnScriptedDevice, BaseWorkClearsClientOptionsAndSetsPositions) {
     EXPECT_EQ(FData.Exists("logfile"), SnmpTraceSwitchOn());
 }
 
+// A logger that fails: the only way the framework's base work can raise here is a failing
+// diagnostic on the way (a settings dump that cannot be written, reported to this logger).
+class FailingLogger : public IHalLogger {
+  public:
+    void Log(const std::string&, THalLogContext, THalLogLevel) override {
+        throw std::runtime_error("logger down");
+    }
+};
+
+TEST_F(CheckOnScriptedDevice, BaseWorkFailureLeavesAsSnmpException) {
+    const std::string savedTemppath = QorOptionsProbe().Temppath();
+    QorOptionsProbe().SetTemppath("/proc/no-such-folder/");
+    FData["writeresult"].SetAsString("1");
+    TQorCheckSNMPCustom check(0, std::make_shared<FailingLogger>());
+    TQorCheckResultMessage message;
+    try {
+        check.Work(FData, message);
+        ADD_FAILURE() << "no exception";
+    } catch (const TQorSNMPException& e) {
+        EXPECT_STREQ(e.what(), "logger down");
+    }
+    QorOptionsProbe().SetTemppath(savedTemppath);
+    EXPECT_TRUE(message.FData.empty());
+    EXPECT_EQ(FDevice.Responder().requestCount(), 0u);
+    EXPECT_EQ(FPosition, 300);
+}
+
 // --- row search -----------------------------------------------------------------------------
 
 class RowSearch : public CheckOnScriptedDevice {
