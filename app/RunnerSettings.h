@@ -1,0 +1,74 @@
+// The window's controls as plain values: what a test reads from the window, filled by the
+// window from its widgets or by the command-line front end from its options.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace snmpwex {
+
+enum class TRequestKind {
+    rkUptime,
+    rkCounter32,
+    rkCounter64,
+    rkScanInterfaces,
+    rkCustomOid,
+    rkWalk,
+    rkOidLib,
+    rkScript,
+    rkMultigetTest,
+};
+
+// Entries of the "SNMP Version:" list, in list order.
+enum class TSnmpVersionChoice { svV1, svV2c, svV3 };
+
+// Entries of the "Read As:" list, in list order; raNone when nothing is selected.
+enum class TReadAs { raNone = -1, raString = 0, raInteger = 1, raFloat = 2, raHexBytes = 3 };
+
+inline constexpr const char* kLocalIpAny = "Any";
+
+struct TRunnerSettings {
+    // "Local IP:": the selected entry ("Any" or an address) and the addresses listed after
+    // "Any".
+    std::string localIp = kLocalIpAny;
+    std::vector<std::string> localIps;
+
+    std::string address;  // "Device IP/Port:" as typed
+    double port = 161;
+    bool ipv6 = false;
+
+    TSnmpVersionChoice version = TSnmpVersionChoice::svV1;
+    std::string community = "public";  // also the SNMPv3 user
+    bool authSha = false;              // "SHA" checked, else "MD5"
+    std::string authPass;
+    bool privAes = false;  // "AES" checked, else "DES"
+    std::string privPass;
+    std::string context;
+    double timeout = 2;
+
+    bool force32bit = false;
+    bool slow = false;
+    bool isSigned = false;
+    bool singleGet = false;
+    bool useGetNext = false;
+    bool hideDataType = false;
+    TReadAs readAs = TReadAs::raString;
+    bool logRawPackets = false;
+
+    TRequestKind request = TRequestKind::rkUptime;
+    double counter32Index = 1;
+    double counter64Index = 1;
+    double multigetIndex = 1;
+    std::string customOid;
+    std::string walkOid;
+    std::string oidLibFile;
+    std::string scriptFile;
+
+    bool repeat = false;
+    double repeatSeconds = 5;
+};
+
+// The text of the selected "SNMP Version:" entry ("SNMP v1", "SNMP v2c", "SNMP v3").
+const char* SnmpVersionText(TSnmpVersionChoice aVersion);
+
+}  // namespace snmpwex

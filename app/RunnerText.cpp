@@ -1,0 +1,79 @@
+#include "app/RunnerText.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace snmpwex {
+
+std::string hexBytes(std::string_view aBytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(aBytes.size() * 3);
+    for (const char c : aBytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!text.empty()) {
+            text += '-';
+        }
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0F];
+    }
+    return text;
+}
+
+namespace {
+
+std::string Part(std::uint64_t aCount, const char* aSingular, const char* aPlural) {
+    return std::to_string(aCount) + " " + (aCount == 1 ? aSingular : aPlural);
+}
+
+// The words for a non-negative number of seconds; unsigned so that the magnitude of the most
+// negative input fits.
+std::string DurationWords(std::uint64_t aSeconds) {
+    std::uint64_t days = aSeconds / 86400;
+    std::uint64_t hours = aSeconds % 86400 / 3600;
+    std::uint64_t minutes = aSeconds % 3600 / 60;
+    std::uint64_t seconds = aSeconds % 60;
+    // Short spans stay in seconds (200 seconds, not 3 minutes 20 seconds).
+    if (days == 0 && hours == 0 && minutes < 4) {
+        seconds += minutes * 60;
+        minutes = 0;
+    }
+    // One day reads as hours (26 hours, not 1 day 2 hours).
+    if (days == 1) {
+        hours += 24;
+        days = 0;
+    }
+    std::vector<std::string> parts;
+    if (days > 0) {
+        parts.push_back(Part(days, "day", "days"));
+    }
+    if (days < 10 && (hours > 0 || (days > 0 && (minutes != 0 || seconds != 0)))) {
+        parts.push_back(Part(hours, "hour", "hours"));
+    }
+    if (days < 7 && (minutes > 0 || ((days != 0 || hours != 0) && seconds > 0))) {
+        parts.push_back(Part(minutes, "minute", "minutes"));
+    }
+    if (days == 0 && hours == 0 && (seconds > 0 || parts.empty())) {
+        parts.push_back(Part(seconds, "second", "seconds"));
+    }
+    std::string text;
+    for (const std::string& part : parts) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += part;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string durationText(std::int64_t aSeconds) {
+    if (aSeconds < 0) {
+        return "-" + DurationWords(0 - static_cast<std::uint64_t>(aSeconds));
+    }
+    return DurationWords(static_cast<std::uint64_t>(aSeconds));
+}
+
+}  // namespace snmpwex

@@ -1,0 +1,55 @@
+// Command line of snmpwex-cli: options that mirror the window's controls, mapped onto the
+// runner's settings record. Pass phrases never come from the command line.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QStringList>
+
+#include "app/RunnerSettings.h"
+
+namespace snmpwex::cli {
+
+// Exit statuses of the program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitTestError = 1;
+inline constexpr int kExitUsage = 2;
+
+// Where pass phrases come from; replaced by tests.
+struct TSecretInput {
+    std::function<std::optional<std::string>(const std::string& aName)> environment;
+    // The file's content, nothing when it cannot be read (aWhy receives the reason).
+    std::function<std::optional<std::string>(const std::string& aPath, std::string& aWhy)> readFile;
+    std::function<bool()> interactive;
+    // Asks without echo; nothing when the answer could not be read.
+    std::function<std::optional<std::string>(const std::string& aQuestion)> prompt;
+
+    // The process environment, the file system and the terminal.
+    static TSecretInput System();
+};
+
+struct TCliCommand {
+    TRunnerSettings settings;
+    // The request word as given ("uptime", "walk", ...).
+    std::string request;
+    // Tests to run: 1 without --repeat; 0 with --repeat but without --count (until stopped).
+    int count = 1;
+    bool repeat = false;
+    double repeatSeconds = 0;
+};
+
+struct TCliParseResult {
+    std::optional<TCliCommand> command;
+    // Without a command: the exit status and the text for standard output (help) or
+    // standard error (usage errors).
+    int exitCode = kExitOk;
+    std::string out;
+    std::string err;
+};
+
+// aArguments includes the program name as its first entry.
+TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInput& aSecrets);
+
+}  // namespace snmpwex::cli

@@ -1,0 +1,100 @@
+#include "tests/app/RunnerTestSupport.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+
+#include "app/ProgramLifetime.h"
+#include "app/Runner.h"
+#include "framework/PlatformPaths.h"
+
+namespace snmpwex::test {
+
+namespace {
+std::unique_ptr<TProgramLifetime> gProgram;
+std::filesystem::path gDataRoot;
+}  // namespace
+
+void RecordingHost::AppendTimedLine(const std::string& aLine) {
+    rawTimed.push_back(aLine);
+    lines.push_back(MaskTimedLine(aLine));
+    ++timedLines;
+}
+
+void RecordingHost::AppendPlainLine(const std::string& aLine) {
+    lines.push_back("P: " + aLine);
+}
+
+void RecordingHost::ShowError(const std::string& aTitle, const std::string& aText) {
+    errors.push_back(aTitle + "|" + aText);
+    lines.push_back("E: " + aTitle + "|" + aText);
+}
+
+bool RecordingHost::StopRequested() {
+    return stopAfterTimedLines >= 0 && timedLines >= stopAfterTimedLines;
+}
+
+std::string MaskTimedLine(const std::string& aLine) {
+    static const std::regex kPrefix(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} \(-?\d+ ms\) : )");
+    std::smatch match;
+    if (std::regex_search(aLine, match, kPrefix)) {
+        return "T: " + match.suffix().str();
+    }
+    return aLine;
+}
+
+void ExpectTranscript(const std::vector<std::string>& aLines,
+                      const std::vector<std::string>& aPatterns) {
+    std::string shown;
+    for (const std::string& line : aLines) {
+        shown += "  " + line + "\n";
+    }
+    ASSERT_EQ(aLines.size(), aPatterns.size()) << "transcript:\n" << shown;
+    for (std::size_t i = 0; i < aLines.size(); ++i) {
+        EXPECT_TRUE(std::regex_match(aLines[i], std::regex(aPatterns[i])))
+            << "line " << i << ": " << aLines[i] << "\n  expected: " << aPatterns[i]
+            << "\ntranscript:\n"
+            << shown;
+    }
+}
+
+std::string Literal(const std::string& aText) {
+    static const std::regex kSpecial(R"([.^$|()\[\]{}*+?\\])");
+    return std::regex_replace(aText, kSpecial, R"(\$&)");
+}
+
+std::string HeaderPattern() {
+    return Literal("P: " + DefaultRunnerCaption() + " Computername: " + computerName() +
+                   " Interface: ()");
+}
+
+TRunnerSettings LoopbackSettings(std::uint16_t aPort, const std::string& aCommunity,
+                                 TRequestKind aRequest) {
+    TRunnerSettings s;
+    s.address = "127.0.0.1";
+    s.port = aPort;
+    s.version = TSnmpVersionChoice::svV2c;
+    s.community = aCommunity;
+    s.timeout = 1;
+    s.request = aRequest;
+    return s;
+}
+
+void RunnerLibraryEnvironment::SetUp() {
+    char pattern[] = "/tmp/snmpwex-runner-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    gDataRoot = pattern;
+    ::setenv("APPDATA", pattern, 1);
+    gProgram = std::make_unique<TProgramLifetime>();
+    ASSERT_EQ(gProgram->StartResult(), 0);
+}
+
+void RunnerLibraryEnvironment::TearDown() {
+    gProgram.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(gDataRoot, ignored);
+}
+
+}  // namespace snmpwex::test

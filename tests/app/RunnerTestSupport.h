@@ -1,0 +1,75 @@
+#pragma once
+// Helpers of the runner's tests: a host that records what the runner shows, a fixed clock,
+// masking of the timed-line prefix, and the SNMP library started once per test process.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/RunnerHost.h"
+#include "app/RunnerSettings.h"
+
+namespace snmpwex::test {
+
+// Lines as "T: text" (timed, prefix masked), "P: text" (plain), "E: title|text" (error dialog,
+// in the order shown); errors also as "title|text".
+class RecordingHost : public IRunnerHost {
+  public:
+    void AppendTimedLine(const std::string& aLine) override;
+    void AppendPlainLine(const std::string& aLine) override;
+    void ShowError(const std::string& aTitle, const std::string& aText) override;
+    void ProcessEvents() override { ++pumps; }
+    bool StopRequested() override;
+    void RunningChanged(bool aRunning) override { running.push_back(aRunning); }
+
+    std::vector<std::string> lines;
+    std::vector<std::string> rawTimed;  // timed lines as received, prefix included
+    std::vector<std::string> errors;
+    std::vector<bool> running;
+    int pumps = 0;
+    // Asks to stop once this many timed lines have been written (-1: never).
+    int stopAfterTimedLines = -1;
+    int timedLines = 0;
+};
+
+// Date and time "2026-01-02 03:04:05"; elapsed time advances by stepMs on every read.
+class FixedClock : public IRunnerClock {
+  public:
+    double ElapsedMs() override {
+        now += stepMs;
+        return now;
+    }
+    std::string LocalDateTime() override { return "2026-01-02 03:04:05"; }
+    double now = 1000;
+    double stepMs = 0;
+};
+
+// "T: text" for a timed line whose prefix has the runner's form; the line itself otherwise.
+std::string MaskTimedLine(const std::string& aLine);
+
+// Compares recorded lines with a transcript whose entries are regular expressions
+// (ECMAScript, whole line).
+void ExpectTranscript(const std::vector<std::string>& aLines,
+                      const std::vector<std::string>& aPatterns);
+
+// Escapes a text for use inside a transcript pattern.
+std::string Literal(const std::string& aText);
+
+// The header line the runner writes with "Any" and no other local addresses.
+std::string HeaderPattern();
+
+// Settings for a device on 127.0.0.1 at aPort with v2c and aCommunity.
+TRunnerSettings LoopbackSettings(std::uint16_t aPort, const std::string& aCommunity,
+                                 TRequestKind aRequest);
+
+// Starts the SNMP library with a private data folder (APPDATA) for the whole test program.
+class RunnerLibraryEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+}  // namespace snmpwex::test
