@@ -238,6 +238,11 @@ void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
         if (isInSubtree(oid, FWalkColumn)) {
             ProcessInterface(table, oid, walkResult, walkValue);
         }
+        // Past the end of the device's MIB there is nothing to ask for: a get-next from the
+        // end marker cannot even be encoded and would fail a scan that merely found nothing.
+        if (oid == kSNMPLastOidOfMibTree) {
+            break;
+        }
         const std::string previous = oid;
         walkResult = FSNMPObject->GetNext(oid, walkValue, true, true);
         Info("GetNext=" + (walkResult == 0 ? oid : std::to_string(walkResult)));
@@ -394,8 +399,11 @@ void TQorCheckPortscan::ProcessInterface(THalProperty& aTable, const std::string
         int position = -1;
         if (!sourceKey.empty() && values.Find(sourceKey, position)) {
             const TOIDValue& entry = *values.GetItem(position);
-            const std::string text = TrimmedRight(entry.getStringOldSchool());
-            aTable.SetData(FRow, 6, entry.snmpresult() == 0 ? text : std::string());
+            // A failed read leaves an error text in the value, which is no name: it shows in
+            // neither column.
+            const std::string text =
+                entry.snmpresult() == 0 ? TrimmedRight(entry.getStringOldSchool()) : std::string();
+            aTable.SetData(FRow, 6, text);
             if (!text.empty()) {
                 aTable.SetData(FRow, 0, aTable.Data(FRow, 0) + ":" + Trimmed(text));
             }
