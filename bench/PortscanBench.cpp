@@ -1,0 +1,92 @@
+// The interface scan of a simulated device with N interfaces (64-bit counters, an alias on
+// every interface): wall time and SNMP requests per interface. Both must stay flat as N grows
+// (the scan is linear: no step re-reads the table per interface).
+//
+//   portscan_bench --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "checks/QorCheckPortscan.h"
+#include "framework/QorMessages.h"
+#include "snmpclient/SnmpLibraryStartup.h"
+#include "tests/support/SimulatedDevice.h"
+
+namespace fs = std::filesystem;
+using namespace snmpwex;
+using namespace snmpwex::test;
+
+namespace {
+
+void ScanInterfaces(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    SimulatedDevice device;
+    device.setSystem();
+    auto interfaces = SimulatedDevice::makeInterfaces(count);
+    for (auto& i : interfaces) {
+        i.withAlias("uplink " + std::to_string(i.index));
+    }
+    device.addInterfaces(interfaces);
+
+    std::size_t requests = 0;
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        THalPropertyMap settings;
+        settings["host"].SetAsString("127.0.0.1");
+        settings["snmpport"].SetAsInteger(device.port());
+        settings["timeout"].SetAsInteger(1);
+        settings["snmpversion"].SetAsString("V2");
+        settings["snmpcommv2"].SetAsString("bench");
+        const std::size_t before = device.requestCount();
+        TQorCheckPortscan scan;
+        TQorMetaCheckResultMessage message;
+        scan.MetaWork(settings, message);
+        requests += device.requestCount() - before;
+        if (message.ErrorCode() != 0) {
+            state.SkipWithError(("scan failed: " + message.Msg()).c_str());
+            return;
+        }
+        rows = static_cast<std::size_t>(message.Data().GetItem("metaresult").RowCount());
+    }
+    if (rows != count) {
+        state.SkipWithError("the scan did not list every interface");
+        return;
+    }
+    const double scans = static_cast<double>(state.iterations());
+    const double perInterface = scans * static_cast<double>(count);
+    state.counters["interfaces"] = static_cast<double>(count);
+    state.counters["requests_per_interface"] = static_cast<double>(requests) / perInterface;
+    // Wall time of one interface: the scans' time divided by the interfaces scanned.
+    state.counters["time_per_interface"] =
+        benchmark::Counter(perInterface, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(ScanInterfaces)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string root = (fs::temp_directory_path() / "snmpwex-portscan-bench-XXXXXX").string();
+    if (mkdtemp(root.data()) == nullptr) {
+        return 1;
+    }
+    SNMPLibraryLocations locations;
+    locations.dataFolder = fs::path(root) / "data";
+    locations.persistFolder = fs::path(root) / "persist";
+    locations.source = fs::read_symlink("/proc/self/exe").parent_path() / "halvernsnmp.so";
+    fs::create_directories(locations.dataFolder);
+    fs::create_directories(locations.persistFolder);
+    int status = 1;
+    if (StartSNMPLibrary(locations) == 0) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        status = 0;
+    }
+    StopSNMPLibrary();
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return status;
+}
