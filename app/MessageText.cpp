@@ -1,6 +1,9 @@
 #include "app/MessageText.h"
 
+#include <netdb.h>
+
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -182,6 +185,16 @@ const std::unordered_map<std::int64_t, std::string_view>& SocketErrorTexts() {
     return kTexts;
 }
 
+std::string SystemSocketErrorText(std::int64_t aNumber) {
+    if (aNumber < 0 && aNumber > -1000) {
+        return ::gai_strerror(static_cast<int>(aNumber));
+    }
+    if (aNumber > 0 && aNumber < 1000) {
+        return std::strerror(static_cast<int>(aNumber));
+    }
+    return {};
+}
+
 bool IsNumberChar(char c) {
     return (c >= '0' && c <= '9') || c == '-';
 }
@@ -236,7 +249,10 @@ std::string CodeDisplayText(char aKind, std::int64_t aNumber, const std::string&
             std::string text = SocketErrorText(aNumber);
             const bool listed = !text.empty() || SocketErrorTexts().contains(aNumber);
             if (!listed) {
-                text = aRest;
+                // Socket errors here carry system error numbers (negative: name resolution
+                // codes), which the table does not list; without a message of their own the
+                // system's text says what happened.
+                text = aRest.empty() ? SystemSocketErrorText(aNumber) : aRest;
             } else if (!aRest.empty()) {
                 text += " " + aRest;
             }

@@ -14,7 +14,9 @@
 #include <utility>
 
 #include "app/MessageText.h"
+#include "app/PacketLog.h"
 #include "app/RunnerText.h"
+#include "app/ScriptRunner.h"
 #include "checks/QorCheckSNMP.h"
 #include "framework/PlatformPaths.h"
 #include "framework/QorExceptions.h"
@@ -132,6 +134,7 @@ TRunner::TRunner(IRunnerHost& aHost, IRunnerClock* aClock)
     }
     fData.InitPosition(&position);
     RegisterBuiltInRequests();
+    FReadHooks = TPacketLog::Hooks(std::make_shared<TPacketLog>());
 }
 
 TRunner::~TRunner() = default;
@@ -159,6 +162,7 @@ void TRunner::RegisterBuiltInRequests() {
         aRunner.info("Walk " + field);
         aRunner.walk(root);
     });
+    RegisterRequest(TRequestKind::rkScript, [](TRunner& aRunner) { scanScript(aRunner); });
 }
 
 double TRunner::elapsedMs() {
@@ -315,7 +319,14 @@ std::string TRunner::readOid(const std::string& aOid) {
         FReadHooks.before(*this);
     }
     auto message = std::make_unique<TQorCheckResultMessage>();
-    check->Work(fData, *message);
+    try {
+        check->Work(fData, *message);
+    } catch (...) {
+        if (FReadHooks.failed) {
+            FReadHooks.failed(*this);
+        }
+        throw;
+    }
     if (FReadHooks.after) {
         FReadHooks.after(*this);
     }

@@ -30,6 +30,8 @@ using TRequestHandler = std::function<void(TRunner& aRunner)>;
 struct TReadHooks {
     std::function<void(TRunner& aRunner)> before;
     std::function<void(TRunner& aRunner)> after;
+    // The read raised instead of returning (the error goes on to the caller).
+    std::function<void(TRunner& aRunner)> failed;
 };
 
 class TRunner {

@@ -191,6 +191,10 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
                                     "How get shows the value: string, integer, float or hex "
                                     "(default string).",
                                     "string|integer|float|hex", "string");
+    const QCommandLineOption logPackets(
+        "log-packets",
+        "Append the raw SNMP packets of every single read to packets.log in the data folder "
+        "(not for walk, interfaces and multiget).");
     const QCommandLineOption repeat("repeat", "Run the test again every SECONDS seconds.",
                                     "SECONDS");
     const QCommandLineOption count("count", "With --repeat: run the test N times in all.", "N");
@@ -198,6 +202,7 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
                        auth,     priv,    authPassFile, privPassFile, context,   timeout,
                        localIp,  force32, slow,         isSigned,     singleGet, useGetNext,
                        hideType, readAs,  repeat,       count});
+    parser.addOption(logPackets);
     parser.addPositionalArgument("REQUEST", "The request to run (see above).");
     parser.addPositionalArgument("ARGUMENT", "The request's argument, if it takes one.",
                                  "[ARGUMENT]");
@@ -310,6 +315,7 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
     s.singleGet = parser.isSet(singleGet);
     s.useGetNext = parser.isSet(useGetNext);
     s.hideDataType = parser.isSet(hideType);
+    s.logRawPackets = parser.isSet(logPackets);
     const QString readAsText = parser.value(readAs).toLower();
     if (readAsText == "string") {
         s.readAs = TReadAs::raString;

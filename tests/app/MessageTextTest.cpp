@@ -81,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"#S0", "No Error (socket error # 0)"},
         // a system error number without a table text keeps the message that came with it
         TextCase{"#S111 Connection refused", "Connection refused (socket error # 111)"},
+        // without a message the system's text stands for a system error number
+        TextCase{"#S111", "Connection refused (socket error # 111)"},
+        TextCase{"#S-2", "Name or service not known (socket error # -2)"},
         TextCase{"#E0 plain failure", "plain failure"},
         TextCase{"#E-3 negative", "negative (code: -3)"},
         TextCase{"#C550 Denied", "Denied (RFC error # 550)"},

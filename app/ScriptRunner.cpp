@@ -1,0 +1,253 @@
+#include "app/ScriptRunner.h"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "app/Runner.h"
+#include "values/FormatSettings.h"
+
+namespace snmpwex {
+
+namespace {
+
+void AppendUtf8(std::string& aOut, char32_t aCode) {
+    if (aCode < 0x80) {
+        aOut += static_cast<char>(aCode);
+    } else if (aCode < 0x800) {
+        aOut += static_cast<char>(0xC0 | (aCode >> 6));
+        aOut += static_cast<char>(0x80 | (aCode & 0x3F));
+    } else if (aCode < 0x10000) {
+        aOut += static_cast<char>(0xE0 | (aCode >> 12));
+        aOut += static_cast<char>(0x80 | ((aCode >> 6) & 0x3F));
+        aOut += static_cast<char>(0x80 | (aCode & 0x3F));
+    } else {
+        aOut += static_cast<char>(0xF0 | (aCode >> 18));
+        aOut += static_cast<char>(0x80 | ((aCode >> 12) & 0x3F));
+        aOut += static_cast<char>(0x80 | ((aCode >> 6) & 0x3F));
+        aOut += static_cast<char>(0x80 | (aCode & 0x3F));
+    }
+}
+
+// UTF-16 bytes (after the byte order mark) as UTF-8. An odd last byte and unpaired
+// surrogates become U+FFFD, so nothing of the file is dropped silently.
+std::string Utf16BytesToUtf8(std::string_view aBytes, bool aBigEndian) {
+    std::string out;
+    out.reserve(aBytes.size());
+    const auto unit = [&](std::size_t i) -> char16_t {
+        const auto b0 = static_cast<unsigned char>(aBytes[i]);
+        const auto b1 = static_cast<unsigned char>(aBytes[i + 1]);
+        return static_cast<char16_t>(aBigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0);
+    };
+    const std::size_t units = aBytes.size() / 2;
+    for (std::size_t k = 0; k < units; ++k) {
+        const char16_t u = unit(2 * k);
+        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
+            const char16_t next = unit(2 * (k + 1));
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
+                                    (static_cast<char32_t>(next) - 0xDC00));
+                ++k;
+                continue;
+            }
+        }
+        AppendUtf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : static_cast<char32_t>(u));
+    }
+    if (aBytes.size() % 2 != 0) {
+        AppendUtf8(out, 0xFFFD);
+    }
+    return out;
+}
+
+bool IsBlankOrControl(char aChar) {
+    return static_cast<unsigned char>(aChar) <= 0x20;
+}
+
+std::string Trimmed(std::string_view aText) {
+    return std::string(trimText(aText));
+}
+
+// The milliseconds of a "sleep" argument: 100 when it is not a 32-bit integer; a negative
+// time is an error of the line.
+std::chrono::milliseconds SleepTime(const std::string& aArgument) {
+    const std::optional<std::int64_t> value = parseInt64(aArgument);
+    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+        *value > std::numeric_limits<std::int32_t>::max()) {
+        return std::chrono::milliseconds(100);
+    }
+    if (*value < 0) {
+        throw std::out_of_range("Range check error: sleep time " + std::to_string(*value) +
+                                " is negative");
+    }
+    return std::chrono::milliseconds(*value);
+}
+
+}  // namespace
+
+std::vector<std::string> decodeScriptText(std::string_view aBytes) {
+    std::string text;
+    if (aBytes.starts_with("\xEF\xBB\xBF")) {
+        text = aBytes.substr(3);
+    } else if (aBytes.starts_with("\xFF\xFE")) {
+        text = Utf16BytesToUtf8(aBytes.substr(2), false);
+    } else if (aBytes.starts_with("\xFE\xFF")) {
+        text = Utf16BytesToUtf8(aBytes.substr(2), true);
+    } else {
+        text = aBytes;
+    }
+
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            ++i;
+            continue;
+        }
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+        }
+        ++i;
+        start = i;
+    }
+    if (start < text.size()) {
+        lines.push_back(text.substr(start));
+    }
+    return lines;
+}
+
+std::vector<std::string> loadScriptLines(const std::filesystem::path& aFile) {
+    const auto fail = [&](const std::string& aWhy) {
+        return std::runtime_error("Cannot open file \"" + aFile.string() + "\". " + aWhy);
+    };
+    std::error_code ec;
+    if (std::filesystem::is_directory(aFile, ec)) {
+        throw fail(std::strerror(EISDIR));
+    }
+    std::ifstream file(aFile, std::ios::binary);
+    if (!file) {
+        throw fail(std::strerror(errno));
+    }
+    std::string bytes;
+    char buffer[65536];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(file.gcount()));
+        // Refuses endless sources (a device file, a growing log) instead of filling memory.
+        if (bytes.size() > kMaxScriptFileBytes) {
+            throw fail("The file is larger than " + std::to_string(kMaxScriptFileBytes) +
+                       " bytes.");
+        }
+    }
+    if (file.bad()) {
+        throw fail(std::strerror(errno));
+    }
+    return decodeScriptText(bytes);
+}
+
+std::vector<std::string> splitMultigetArgument(std::string_view aArgument) {
+    std::vector<std::string> items;
+    std::size_t p = 0;
+    const std::size_t n = aArgument.size();
+    const auto skipBlanks = [&] {
+        while (p < n && IsBlankOrControl(aArgument[p])) {
+            ++p;
+        }
+    };
+    skipBlanks();
+    while (p < n) {
+        std::string item;
+        if (aArgument[p] == '"') {
+            ++p;
+            while (p < n) {
+                if (aArgument[p] == '"') {
+                    if (p + 1 < n && aArgument[p + 1] == '"') {
+                        item += '"';
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                item += aArgument[p++];
+            }
+        } else {
+            const std::size_t first = p;
+            while (p < n && !IsBlankOrControl(aArgument[p]) && aArgument[p] != ',') {
+                ++p;
+            }
+            item = std::string(aArgument.substr(first, p - first));
+        }
+        items.push_back(std::move(item));
+        skipBlanks();
+        if (p < n && aArgument[p] == ',') {
+            if (p + 1 == n) {
+                items.emplace_back();
+            }
+            ++p;
+            skipBlanks();
+        }
+    }
+    return items;
+}
+
+TScriptRunner::TScriptRunner(TRunner& aRunner)
+    : sleep([](std::chrono::milliseconds aTime) { std::this_thread::sleep_for(aTime); }),
+      FRunner(aRunner) {}
+
+void TScriptRunner::runScript(const std::vector<std::string>& aLines) {
+    for (const std::string& line : aLines) {
+        try {
+            RunLine(line);
+        } catch (const std::exception& e) {
+            FRunner.info(line + ": " + e.what());
+        } catch (...) {
+            FRunner.info(line + ": Unknown error");
+        }
+    }
+}
+
+void TScriptRunner::RunLine(const std::string& aLine) {
+    const std::size_t equals = aLine.find('=');
+    // "=" as the first character makes a text line, as does a line without one.
+    if (equals == std::string::npos || equals == 0) {
+        FRunner.info(aLine);
+        return;
+    }
+    const std::string key = Trimmed(std::string_view(aLine).substr(0, equals));
+    const std::string argument = Trimmed(std::string_view(aLine).substr(equals + 1));
+    if (key == "sleep") {
+        sleep(SleepTime(argument));
+    } else if (key == "get") {
+        FRunner.info("oid: " + argument);
+        const std::string value = FRunner.readOid(argument);
+        FRunner.info("value: " + value);
+    } else if (key == "walk") {
+        FRunner.info("walk " + argument);
+        FRunner.walk(argument);
+    } else if (key == "multiget") {
+        FRunner.info("multiget " + argument);
+        FRunner.multiGet(splitMultigetArgument(argument));
+    } else {
+        FRunner.info(aLine);
+    }
+}
+
+void scanScript(TRunner& aRunner, TScriptRunner& aScript) {
+    const std::filesystem::path file(aRunner.settings().scriptFile);
+    aRunner.info("Scan Script: " + file.filename().string());
+    const std::vector<std::string> lines = loadScriptLines(file);
+    aScript.runScript(lines);
+}
+
+void scanScript(TRunner& aRunner) {
+    TScriptRunner script(aRunner);
+    scanScript(aRunner, script);
+}
+
+}  // namespace snmpwex
