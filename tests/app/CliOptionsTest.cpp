@@ -1,0 +1,331 @@
+// The command line of snmpwex-cli: options onto settings, usage errors, pass phrase sources.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QStringList>
+
+#include "app/cli/CliOptions.h"
+
+namespace snmpwex::cli {
+namespace {
+
+// Pass phrase sources under the test's control; records whether the prompt was used.
+struct FakeSecrets {
+    std::map<std::string, std::string> environment;
+    std::map<std::string, std::string> files;
+    bool interactive = false;
+    std::vector<std::string> asked;
+    std::optional<std::string> answer = "prompted-pass";
+
+    TSecretInput Input() {
+        TSecretInput input;
+        input.environment = [this](const std::string& n) -> std::optional<std::string> {
+            const auto it = environment.find(n);
+            return it == environment.end() ? std::nullopt : std::optional(it->second);
+        };
+        input.readFile = [this](const std::string& p,
+                                std::string& why) -> std::optional<std::string> {
+            const auto it = files.find(p);
+            if (it == files.end()) {
+                why = "cannot read " + p;
+                return std::nullopt;
+            }
+            return it->second;
+        };
+        input.interactive = [this] { return interactive; };
+        input.prompt = [this](const std::string& q) {
+            asked.push_back(q);
+            return answer;
+        };
+        return input;
+    }
+};
+
+TCliParseResult Parse(const std::vector<std::string>& aArgs, FakeSecrets& aSecrets) {
+    QStringList args{"snmpwex-cli"};
+    for (const std::string& a : aArgs) {
+        args << QString::fromStdString(a);
+    }
+    return ParseCommandLine(args, aSecrets.Input());
+}
+
+TCliParseResult Parse(const std::vector<std::string>& aArgs) {
+    FakeSecrets secrets;
+    return Parse(aArgs, secrets);
+}
+
+TEST(CliOptions, DefaultsAreTheWindowsDesignValues) {
+    const TCliParseResult r = Parse({"--host", "192.0.2.9", "uptime"});
+    ASSERT_TRUE(r.command) << r.err;
+    const TRunnerSettings& s = r.command->settings;
+    EXPECT_EQ(s.request, TRequestKind::rkUptime);
+    EXPECT_EQ(s.address, "192.0.2.9");
+    EXPECT_EQ(s.port, 161);
+    EXPECT_FALSE(s.ipv6);
+    EXPECT_EQ(s.version, TSnmpVersionChoice::svV1);
+    EXPECT_EQ(s.community, "public");
+    EXPECT_FALSE(s.authSha);
+    EXPECT_FALSE(s.privAes);
+    EXPECT_EQ(s.context, "");
+    EXPECT_EQ(s.timeout, 2);
+    EXPECT_EQ(s.localIp, "Any");
+    EXPECT_FALSE(s.force32bit || s.slow || s.isSigned || s.singleGet || s.useGetNext ||
+                 s.hideDataType);
+    EXPECT_EQ(s.readAs, TReadAs::raString);
+    EXPECT_EQ(r.command->count, 1);
+    EXPECT_FALSE(r.command->repeat);
+}
+
+TEST(CliOptions, EveryOptionReachesItsControl) {
+    FakeSecrets secrets;
+    secrets.environment = {{"SNMPWEX_AUTH_PASS", "env-auth-pass"},
+                           {"SNMPWEX_PRIV_PASS", "env-priv-pass"}};
+    const TCliParseResult r = Parse({"--host",
+                                     "::1",
+                                     "--port",
+                                     "1161",
+                                     "--ipv6",
+                                     "--version",
+                                     "3",
+                                     "--user",
+                                     "u1",
+                                     "--auth",
+                                     "SHA",
+                                     "--priv",
+                                     "aes",
+                                     "--context",
+                                     "ctx",
+                                     "--timeout",
+                                     "5",
+                                     "--local-ip",
+                                     "10.1.2.3",
+                                     "--force-32bit",
+                                     "--slow",
+                                     "--signed",
+                                     "--single-get",
+                                     "--use-getnext",
+                                     "--hide-datatype",
+                                     "--read-as",
+                                     "hex",
+                                     "--repeat",
+                                     "7",
+                                     "--count",
+                                     "3",
+                                     "get",
+                                     " 1.3.6.1 "},
+                                    secrets);
+    ASSERT_TRUE(r.command) << r.err;
+    const TRunnerSettings& s = r.command->settings;
+    EXPECT_EQ(s.request, TRequestKind::rkCustomOid);
+    EXPECT_EQ(s.customOid, " 1.3.6.1 ");
+    EXPECT_EQ(s.address, "::1");
+    EXPECT_EQ(s.port, 1161);
+    EXPECT_TRUE(s.ipv6);
+    EXPECT_EQ(s.version, TSnmpVersionChoice::svV3);
+    EXPECT_EQ(s.community, "u1");
+    EXPECT_TRUE(s.authSha);
+    EXPECT_TRUE(s.privAes);
+    EXPECT_EQ(s.authPass, "env-auth-pass");
+    EXPECT_EQ(s.privPass, "env-priv-pass");
+    EXPECT_EQ(s.context, "ctx");
+    EXPECT_EQ(s.timeout, 5);
+    EXPECT_EQ(s.localIp, "10.1.2.3");
+    EXPECT_TRUE(s.force32bit && s.slow && s.isSigned && s.singleGet && s.useGetNext &&
+                s.hideDataType);
+    EXPECT_EQ(s.readAs, TReadAs::raHexBytes);
+    EXPECT_TRUE(r.command->repeat);
+    EXPECT_EQ(r.command->repeatSeconds, 7);
+    EXPECT_EQ(r.command->count, 3);
+    EXPECT_TRUE(secrets.asked.empty());
+}
+
+TEST(CliOptions, RequestsAndTheirArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        TRequestKind kind;
+        std::function<bool(const TRunnerSettings&)> check;
+    };
+    const std::vector<Case> cases{
+        {{"counter32", "5"},
+         TRequestKind::rkCounter32,
+         [](auto& s) { return s.counter32Index == 5; }},
+        {{"counter64", "--", "-1"},
+         TRequestKind::rkCounter64,
+         [](auto& s) { return s.counter64Index == -1; }},
+        {{"walk", "1.3.6"}, TRequestKind::rkWalk, [](auto& s) { return s.walkOid == "1.3.6"; }},
+        {{"interfaces"}, TRequestKind::rkScanInterfaces, [](auto&) { return true; }},
+        {{"oidlib", "a.oidlib"},
+         TRequestKind::rkOidLib,
+         [](auto& s) { return s.oidLibFile == "a.oidlib"; }},
+        {{"script", "s.txt"},
+         TRequestKind::rkScript,
+         [](auto& s) { return s.scriptFile == "s.txt"; }},
+        {{"multiget", "2"},
+         TRequestKind::rkMultigetTest,
+         [](auto& s) { return s.multigetIndex == 2; }},
+        {{"--read-as", "float", "get", "1.3"},
+         TRequestKind::rkCustomOid,
+         [](auto& s) { return s.readAs == TReadAs::raFloat; }},
+        {{"--read-as", "integer", "get", "1.3"},
+         TRequestKind::rkCustomOid,
+         [](auto& s) { return s.readAs == TReadAs::raInteger; }},
+        {{"--community", "c", "--version", "2c", "uptime"},
+         TRequestKind::rkUptime,
+         [](auto& s) { return s.community == "c" && s.version == TSnmpVersionChoice::svV2c; }},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--host", "h"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const TCliParseResult r = Parse(args);
+        ASSERT_TRUE(r.command) << ::testing::PrintToString(c.args) << r.err;
+        EXPECT_EQ(r.command->settings.request, c.kind) << ::testing::PrintToString(c.args);
+        EXPECT_TRUE(c.check(r.command->settings)) << ::testing::PrintToString(c.args);
+    }
+}
+
+TEST(CliOptions, UsageErrorsExitWithTwoAndSayWhy) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{}, "no request"},
+        {{"--host", "h"}, "no request"},
+        {{"uptime"}, "--host"},
+        {{"--host", "h", "fetch"}, "unknown request"},
+        {{"--host", "h", "get"}, "needs OID"},
+        {{"--host", "h", "uptime", "x"}, "takes no argument"},
+        {{"--host", "h", "walk", "1.3", "1.4"}, "too many"},
+        {{"--host", "h", "--port", "70000", "uptime"}, "--port"},
+        {{"--host", "h", "--port", "0", "uptime"}, "--port"},
+        {{"--host", "h", "--port", "16x", "uptime"}, "--port"},
+        {{"--host", "h", "--version", "2", "uptime"}, "--version"},
+        {{"--host", "h", "--auth", "sha256", "uptime"}, "--auth"},
+        {{"--host", "h", "--priv", "3des", "uptime"}, "--priv"},
+        {{"--host", "h", "--read-as", "bytes", "get", "1.3"}, "--read-as"},
+        {{"--host", "h", "--timeout", "0", "uptime"}, "--timeout"},
+        {{"--host", "h", "--count", "3", "uptime"}, "--repeat"},
+        {{"--host", "h", "--repeat", "0", "uptime"}, "--repeat"},
+        {{"--host", "h", "counter32", "eth0"}, "INDEX"},
+        {{"--host", "h", "--local-ip", "somewhere", "uptime"}, "--local-ip"},
+        {{"--host", "h", "--bogus", "uptime"}, "bogus"},
+    };
+    for (const auto& [args, why] : cases) {
+        const TCliParseResult r = Parse(args);
+        EXPECT_FALSE(r.command) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.exitCode, kExitUsage) << ::testing::PrintToString(args);
+        EXPECT_NE(r.err.find(why), std::string::npos) << ::testing::PrintToString(args) << r.err;
+    }
+}
+
+TEST(CliOptions, PassPhrasesAreNeverTakenFromTheCommandLine) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--auth-pass", "s3cret-value"},
+                                               {"--priv-pass=s3cret-value"},
+                                               {"--password", "s3cret-value"}}) {
+        std::vector<std::string> all{"--host", "h", "--version", "3"};
+        all.insert(all.end(), args.begin(), args.end());
+        all.push_back("uptime");
+        const TCliParseResult r = Parse(all);
+        EXPECT_FALSE(r.command);
+        EXPECT_EQ(r.exitCode, kExitUsage);
+        EXPECT_NE(r.err.find("SNMPWEX_AUTH_PASS"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("s3cret-value"), std::string::npos) << r.err;
+    }
+}
+
+TEST(CliOptions, PassPhraseSources) {
+    const std::vector<std::string> v3{"--host", "h", "--version", "3", "--user", "u"};
+    {
+        // A file wins over the environment; a line end at its end is not part of it.
+        FakeSecrets secrets;
+        secrets.environment = {{"SNMPWEX_AUTH_PASS", "from-env"}};
+        secrets.files = {{"/a", "from-file\n"}, {"/p", "priv-file\r\n"}};
+        std::vector<std::string> args = v3;
+        args.insert(args.end(), {"--auth-pass-file", "/a", "--priv-pass-file", "/p", "uptime"});
+        const TCliParseResult r = Parse(args, secrets);
+        ASSERT_TRUE(r.command) << r.err;
+        EXPECT_EQ(r.command->settings.authPass, "from-file");
+        EXPECT_EQ(r.command->settings.privPass, "priv-file");
+    }
+    {
+        FakeSecrets secrets;
+        std::vector<std::string> args = v3;
+        args.insert(args.end(), {"--auth-pass-file", "/missing", "uptime"});
+        const TCliParseResult r = Parse(args, secrets);
+        EXPECT_EQ(r.exitCode, kExitUsage);
+        EXPECT_NE(r.err.find("/missing"), std::string::npos) << r.err;
+    }
+    {
+        // Asked only on a terminal and only for what --auth / --priv ask for.
+        FakeSecrets secrets;
+        secrets.interactive = true;
+        std::vector<std::string> args = v3;
+        args.insert(args.end(), {"--auth", "md5", "uptime"});
+        const TCliParseResult r = Parse(args, secrets);
+        ASSERT_TRUE(r.command) << r.err;
+        EXPECT_EQ(r.command->settings.authPass, "prompted-pass");
+        EXPECT_EQ(r.command->settings.privPass, "");
+        EXPECT_EQ(secrets.asked.size(), 1u);
+    }
+    {
+        FakeSecrets secrets;
+        std::vector<std::string> args = v3;
+        args.insert(args.end(), {"--auth", "md5", "--priv", "des", "uptime"});
+        const TCliParseResult r = Parse(args, secrets);
+        ASSERT_TRUE(r.command) << r.err;
+        EXPECT_EQ(r.command->settings.authPass, "");
+        EXPECT_TRUE(secrets.asked.empty()) << "no prompt without a terminal";
+    }
+    {
+        // v1 and v2c take no pass phrases, whatever the environment holds.
+        FakeSecrets secrets;
+        secrets.environment = {{"SNMPWEX_AUTH_PASS", "from-env"}};
+        const TCliParseResult r = Parse({"--host", "h", "--version", "2c", "uptime"}, secrets);
+        ASSERT_TRUE(r.command) << r.err;
+        EXPECT_EQ(r.command->settings.authPass, "");
+    }
+}
+
+TEST(CliOptions, HelpListsEveryOption) {
+    const TCliParseResult r = Parse({"--help"});
+    EXPECT_FALSE(r.command);
+    EXPECT_EQ(r.exitCode, kExitOk);
+    for (const char* name : {"--host",
+                             "--port",
+                             "--ipv6",
+                             "--version",
+                             "--community",
+                             "--user",
+                             "--auth",
+                             "--priv",
+                             "--auth-pass-file",
+                             "--priv-pass-file",
+                             "--context",
+                             "--timeout",
+                             "--local-ip",
+                             "--force-32bit",
+                             "--slow",
+                             "--signed",
+                             "--single-get",
+                             "--use-getnext",
+                             "--hide-datatype",
+                             "--read-as",
+                             "--repeat",
+                             "--count",
+                             "SNMPWEX_AUTH_PASS",
+                             "SNMPWEX_PRIV_PASS",
+                             "uptime",
+                             "counter32",
+                             "counter64",
+                             "walk",
+                             "interfaces",
+                             "oidlib",
+                             "script",
+                             "multiget",
+                             "Exit status"}) {
+        EXPECT_NE(r.out.find(name), std::string::npos) << name;
+    }
+}
+
+}  // namespace
+}  // namespace snmpwex::cli

@@ -1,0 +1,285 @@
+// snmpwex-cli as a user runs it: standard output, standard error and exit status against the
+// real agent, streaming output and Ctrl-C.
+#include <netinet/in.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/Runner.h"
+#include "tests/app/RunnerTestSupport.h"
+#include "tests/support/Process.h"
+#include "tests/support/SnmpAgent.h"
+
+namespace snmpwex {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ExpectTranscript;
+using test::Literal;
+using test::ProcessResult;
+
+std::vector<std::string> Lines(const std::string& aText) {
+    std::vector<std::string> lines;
+    std::stringstream in(aText);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(test::MaskTimedLine(line));
+    }
+    return lines;
+}
+
+// A UDP port on 127.0.0.1 with nothing listening (bound, read, released).
+std::uint16_t FreeUdpPort() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+class CliProcessTest : public ::testing::Test {
+  public:
+    static void SetUpTestSuite() {
+        agent_ = std::make_unique<test::SnmpAgent>();
+        char pattern[] = "/tmp/snmpwex-cli-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        data_ = pattern;
+    }
+    static void TearDownTestSuite() {
+        agent_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(data_, ignored);
+    }
+
+  protected:
+    static std::vector<std::string> Env(std::vector<std::string> aExtra = {}) {
+        aExtra.push_back("APPDATA=" + data_.string());
+        return aExtra;
+    }
+    static std::vector<std::string> Device(std::vector<std::string> aArgs) {
+        std::vector<std::string> argv{SNMPWEX_CLI_PATH,
+                                      "--host",
+                                      "127.0.0.1",
+                                      "--port",
+                                      std::to_string(agent_->port()),
+                                      "--version",
+                                      "2c",
+                                      "--community",
+                                      std::string(test::kCommunity)};
+        argv.insert(argv.end(), aArgs.begin(), aArgs.end());
+        return argv;
+    }
+    static ProcessResult Run(const std::vector<std::string>& aArgv,
+                             std::vector<std::string> aEnv = {}) {
+        return test::runProcess(aArgv, Env(std::move(aEnv)), 60s);
+    }
+
+    static std::unique_ptr<test::SnmpAgent> agent_;
+    static std::filesystem::path data_;
+};
+
+std::unique_ptr<test::SnmpAgent> CliProcessTest::agent_;
+std::filesystem::path CliProcessTest::data_;
+
+TEST_F(CliProcessTest, PrintsTheLogLinesOfARead) {
+    const ProcessResult r = Run(Device({"get", "1.3.6.1.2.1.1.5.0"}));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ExpectTranscript(
+        Lines(r.out),
+        {"----------------------- New Test -----------------------",
+         Literal("Halvern Wexbench - ") + ".* Computername: .* Interface: .*",
+         Literal("T: Device: 127.0.0.1"), Literal("T: SNMP v2c"),
+         Literal("T: Custom OID 1.3.6.1.2.1.1.5.0"), Literal("T: SNMP Datatype: ASN_OCTET_STR"),
+         Literal("T: -------"), Literal("T: Value: ") + Literal(std::string(test::kSysName)),
+         Literal("T: Done"), "", ""});
+}
+
+TEST_F(CliProcessTest, ExitStatusTellsHowTheTestEnded) {
+    struct Case {
+        std::vector<std::string> argv;
+        int exitCode;
+        std::string err;  // expected in standard error
+        std::string out;  // expected in standard output
+    };
+    const std::string cli = SNMPWEX_CLI_PATH;
+    const std::vector<Case> cases{
+        {Device({"walk", "1.3.6.1.4.1.99999.1"}), 0, "", "= \"fixed string value\""},
+        {Device({"get", "abc"}), 0, "", "Value: Error converting OID (SNMP error # -2007)"},
+        {{cli, "--host", "  ", "uptime"},
+         1,
+         "Empty device address: Please enter a valid address in 'Device IP'.",
+         ""},
+        {Device({"get", "   "}), 1, "Empty OID: Please enter a valid OID in 'Custom OID'.", ""},
+        {Device({"walk", " "}), 1, "Empty OID: Please enter a valid OID in 'Walk'.", ""},
+        {{cli, "--host", "no-such-host.invalid", "walk", "1.3"},
+         1,
+         "no-such-host.invalid",
+         "Walk 1.3"},
+        {{cli, "--host", "127.0.0.1", "--port", "70000", "uptime"}, 2, "--port", ""},
+        {{cli, "--host", "127.0.0.1", "--version", "3", "--auth-pass", "pw-on-argv", "uptime"},
+         2,
+         "SNMPWEX_AUTH_PASS",
+         ""},
+        {{cli, "--help"}, 0, "", "--auth-pass-file"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Run(c.argv);
+        const std::string shown = ::testing::PrintToString(c.argv);
+        EXPECT_EQ(r.exitCode, c.exitCode) << shown << "\n" << r.out << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << shown << "\n" << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << shown << "\n" << r.out;
+        EXPECT_EQ(r.out.find("pw-on-argv"), std::string::npos);
+        EXPECT_EQ(r.err.find("pw-on-argv"), std::string::npos);
+    }
+}
+
+// Request kinds whose branch the runner does not have yet are refused before anything runs.
+TEST_F(CliProcessTest, RequestsWithoutABranchAreUsageErrors) {
+    test::RecordingHost host;
+    TRunner runner(host);
+    const std::vector<std::pair<TRequestKind, std::vector<std::string>>> requests{
+        {TRequestKind::rkScanInterfaces, {"interfaces"}},
+        {TRequestKind::rkOidLib, {"oidlib", "x.oidlib"}},
+        {TRequestKind::rkScript, {"script", "x.txt"}},
+        {TRequestKind::rkMultigetTest, {"multiget", "1"}},
+    };
+    for (const auto& [kind, args] : requests) {
+        if (runner.HasRequest(kind)) {
+            continue;
+        }
+        std::vector<std::string> argv{SNMPWEX_CLI_PATH, "--host", "127.0.0.1"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const ProcessResult r = Run(argv);
+        EXPECT_EQ(r.exitCode, 2) << args[0];
+        EXPECT_NE(r.err.find("'" + args[0] + "' is not available"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << args[0];
+    }
+}
+
+TEST_F(CliProcessTest, BlankAddressWritesOneEmptyLine) {
+    const ProcessResult r = Run({SNMPWEX_CLI_PATH, "--host", " ", "uptime"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "\n");
+}
+
+TEST_F(CliProcessTest, UnansweredPortEndsWithinTheTimeout) {
+    const auto started = std::chrono::steady_clock::now();
+    const ProcessResult r =
+        Run({SNMPWEX_CLI_PATH, "--host", "127.0.0.1", "--port", std::to_string(FreeUdpPort()),
+             "--timeout", "1", "get", "1.3.6.1.2.1.1.5.0"});
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Value: No response (check: firewalls"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(SNMP error # -2003)"), std::string::npos) << r.out;
+    RecordProperty("seconds", std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                                 std::chrono::steady_clock::now() - started)
+                                                 .count()));
+}
+
+TEST_F(CliProcessTest, PassPhrasesFromTheEnvironmentAndFromFiles) {
+    const test::V3User& sha = test::kUserSha;
+    const std::vector<std::string> v3{
+        SNMPWEX_CLI_PATH, "--host", "127.0.0.1", "--port", std::to_string(agent_->port()),
+        "--version",      "3"};
+    {
+        std::vector<std::string> argv = v3;
+        argv.insert(argv.end(),
+                    {"--user", std::string(sha.name), "--auth", "sha", "get", "1.3.6.1.2.1.1.5.0"});
+        const ProcessResult r = Run(argv, {"SNMPWEX_AUTH_PASS=" + std::string(sha.authPass)});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("Value: " + std::string(test::kSysName)), std::string::npos) << r.out;
+    }
+    {
+        const test::V3User& user = test::kUserShaAes;
+        const std::filesystem::path auth = data_ / "auth-pass";
+        const std::filesystem::path priv = data_ / "priv-pass";
+        std::ofstream(auth) << user.authPass << "\n";
+        std::ofstream(priv) << user.privPass << "\n";
+        std::vector<std::string> argv = v3;
+        argv.insert(argv.end(), {"--user", std::string(user.name), "--auth", "sha", "--priv", "aes",
+                                 "--auth-pass-file", auth.string(), "--priv-pass-file",
+                                 priv.string(), "get", "1.3.6.1.2.1.1.5.0"});
+        const ProcessResult r = Run(argv);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("Value: " + std::string(test::kSysName)), std::string::npos) << r.out;
+    }
+    {
+        std::vector<std::string> argv = v3;
+        argv.insert(argv.end(),
+                    {"--user", std::string(sha.name), "--auth", "sha", "get", "1.3.6.1.2.1.1.5.0"});
+        const ProcessResult r = Run(argv, {"SNMPWEX_AUTH_PASS=short"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("Value: Error in authentication password (at least 8 chars) (SNMP "
+                             "error # -2009)"),
+                  std::string::npos)
+            << r.out;
+    }
+}
+
+TEST_F(CliProcessTest, RepeatRunsTheTestAgain) {
+    const ProcessResult r = Run(Device({"--repeat", "1", "--count", "2", "uptime"}));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::size_t tests = 0;
+    for (std::size_t at = 0; (at = r.out.find("New Test", at)) != std::string::npos; ++at) {
+        ++tests;
+    }
+    EXPECT_EQ(tests, 2u) << r.out;
+}
+
+// The walk streams its lines while it runs; Ctrl-C is the Stop button.
+TEST_F(CliProcessTest, LongWalkStreamsAndCtrlCStopsIt) {
+    const std::filesystem::path output = data_ / "walk.out";
+    const pid_t pid = test::spawnProcess(Device({"--slow", "walk", "1.3"}), Env(), output.string());
+    auto walkLines = [&] {
+        std::ifstream in(output);
+        std::string line;
+        int count = 0;
+        while (std::getline(in, line)) {
+            count += line.find(" = \"") != std::string::npos ? 1 : 0;
+        }
+        return count;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (walkLines() < 5 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the walk is still running";
+    ASSERT_GE(walkLines(), 5) << "lines appear while the walk runs";
+    ::kill(pid, SIGINT);
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) {
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    if (!ended) {
+        test::stopProcess(pid, 1s);
+    }
+    ASSERT_TRUE(ended) << "the walk stops after Ctrl-C";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::ifstream in(output);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(" : Walk canceled by user\n\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace snmpwex
