@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "framework/HalIP.h"
@@ -14,6 +15,7 @@
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SNMPSecurity.h"
+#include "snmpclient/SNMPSessionCache.h"
 #include "snmpclient/VariableDecoder.h"
 #include "wrapper/HalvernSNMPWrapper.h"
 
@@ -108,6 +110,26 @@ std::int32_t SaturatedInt32(long aValue) {
     return static_cast<std::int32_t>(std::clamp<long>(aValue,
                                                       std::numeric_limits<std::int32_t>::min(),
                                                       std::numeric_limits<std::int32_t>::max()));
+}
+
+// Keeps the engine IDs of an SNMPv3 answer for the next session towards the same peer.
+void NoteEngineIds(const std::string& aPeer, const netsnmp_pdu& aResponse,
+                   const std::optional<TSNMPEngineIds>& aKnown) {
+    if (aResponse.securityEngineID == nullptr || aResponse.securityEngineIDLen == 0) {
+        return;
+    }
+    TSNMPEngineIds ids;
+    ids.SecurityEngineId.assign(aResponse.securityEngineID,
+                                aResponse.securityEngineID + aResponse.securityEngineIDLen);
+    if (aResponse.contextEngineID != nullptr) {
+        ids.ContextEngineId.assign(aResponse.contextEngineID,
+                                   aResponse.contextEngineID + aResponse.contextEngineIDLen);
+    }
+    if (aKnown && aKnown->SecurityEngineId == ids.SecurityEngineId &&
+        aKnown->ContextEngineId == ids.ContextEngineId) {
+        return;
+    }
+    RememberEngineIds(aPeer, std::move(ids));
 }
 
 void SetAll(TOIDValueList& aList, const std::string& aText, std::int32_t aResult) {
@@ -309,6 +331,7 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
     const std::string& encPass = FConfig.EncPass;
     netsnmp_session session;
     std::memset(&session, 0, sizeof session);
+    std::optional<TSNMPEngineIds> knownEngine;
     std::string caught;
     bool failed = false;
     try {
@@ -386,10 +409,8 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
                 log(" Init: Generate KU");
                 // The whole key buffer is offered: Net-SNMP refuses to generate into less.
                 session.securityAuthKeyLen = sizeof session.securityAuthKey;
-                if (hsw_generate_Ku(index, session.securityAuthProto, kProtocolOidLength,
-                                    reinterpret_cast<const u_char*>(authPass.data()),
-                                    authPass.size(), session.securityAuthKey,
-                                    &session.securityAuthKeyLen) != 0) {
+                if (CachedGenerateKu(index, session.securityAuthProto, kProtocolOidLength, authPass,
+                                     session.securityAuthKey, &session.securityAuthKeyLen) != 0) {
                     state = 8;
                     keyResult = kSNMPResultGenerateAuth;
                 } else {
@@ -397,10 +418,9 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
                     if (withPrivacy) {
                         state = 10;
                         session.securityPrivKeyLen = sizeof session.securityPrivKey;
-                        if (hsw_generate_Ku(index, session.securityAuthProto, kProtocolOidLength,
-                                            reinterpret_cast<const u_char*>(encPass.data()),
-                                            encPass.size(), session.securityPrivKey,
-                                            &session.securityPrivKeyLen) != 0) {
+                        if (CachedGenerateKu(index, session.securityAuthProto, kProtocolOidLength,
+                                             encPass, session.securityPrivKey,
+                                             &session.securityPrivKeyLen) != 0) {
                             state = 11;
                             keyResult = kSNMPResultGeneratePriv;
                         } else {
@@ -417,6 +437,20 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
             log(" Init: Error " + std::to_string(result));
         } else {
             state = 14;
+            if (FConfig.Version == snmpverV3) {
+                // A peer whose engine answered before needs no discovery exchange: the session
+                // is opened with that engine's IDs, as discovery would have set them.
+                knownEngine = LookupEngineIds(peer);
+                if (knownEngine) {
+                    session.securityEngineID = knownEngine->SecurityEngineId.data();
+                    session.securityEngineIDLen = knownEngine->SecurityEngineId.size();
+                    if (!knownEngine->ContextEngineId.empty()) {
+                        session.contextEngineID = knownEngine->ContextEngineId.data();
+                        session.contextEngineIDLen = knownEngine->ContextEngineId.size();
+                    }
+                    session.flags |= SNMP_FLAGS_DONT_PROBE;
+                }
+            }
             void* handle = nullptr;
             {
                 std::lock_guard guard(SessionOpenLock());
@@ -510,6 +544,9 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
                         log(" SynchResponse[" + handleText +
                             "] Done:  Status=" + std::to_string(status));
                         if (status == kStatSuccess) {
+                            if (FConfig.Version == snmpverV3 && response.Get() != nullptr) {
+                                NoteEngineIds(peer, *response.Get(), knownEngine);
+                            }
                             result = ProcessResponse(response.Get(), aList, aPduType, aSigned, P);
                         } else if (status == kStatTimeout || status == kNetSnmpErrTimeout) {
                             result = kSNMPResultTimeout;
@@ -550,6 +587,15 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
     } catch (...) {
         failed = true;
         caught = "Unknown exception";
+    }
+    // The keys were copied into the library's own session; none stays behind on the stack.
+    explicit_bzero(session.securityAuthKey, sizeof session.securityAuthKey);
+    explicit_bzero(session.securityPrivKey, sizeof session.securityPrivKey);
+    // A failed exchange may mean the engine data is stale (the agent restarted with another
+    // engine ID or boot count): the next request discovers the engine again. An answer with
+    // an SNMP error status came from the right engine and keeps it.
+    if (FConfig.Version == snmpverV3 && (failed || result < 0)) {
+        ForgetEngineIds(peer);
     }
     if (failed) {
         log(" SNMPERR_EXCEPTION: " + caught + " (State=" + std::to_string(state) + ")");

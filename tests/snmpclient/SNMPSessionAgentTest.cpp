@@ -13,6 +13,7 @@
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/SNMPNet.h"
 #include "snmpclient/SNMPSecurity.h"
+#include "snmpclient/SNMPSessionCache.h"
 #include "tests/snmpclient/SessionTestSupport.h"
 #include "tests/support/SnmpAgent.h"
 
@@ -348,6 +349,86 @@ TEST_F(SNMPSessionAgent, ParallelV3ClientsTakeTurnsOnTheirInstances) {
         thread.join();
     }
     EXPECT_EQ(failures.load(), 0);
+}
+
+// The agent counts every discovery probe (a request for an unknown engine) in
+// usmStatsUnknownEngineIDs.
+std::uint32_t UnknownEngineIdCount(const SnmpAgent& aAgent) {
+    auto net = MakeClient(Credentials::v2c(), aAgent.port());
+    TOIDValue counter("c", "1.3.6.1.6.3.15.1.1.4.0", 0);
+    EXPECT_EQ(net->Get(counter, false), 0);
+    return static_cast<std::uint32_t>(counter.asUInt64());
+}
+
+std::vector<u_char> AgentEngineId(const SnmpAgent& aAgent) {
+    // Built as text first: GCC 12 at -O2 misreads an insert into the short vector.
+    const std::string id = std::string("\x80\x00\x1F\x88\x04", 5) + aAgent.engineId();
+    return std::vector<u_char>(id.begin(), id.end());
+}
+
+// A fresh session per request discovers the engine only for the first request towards a
+// peer; later ones, with fresh clients as the checks create them, go straight to the request.
+TEST_F(SNMPSessionAgent, V3EngineIsDiscoveredOncePerPeer) {
+    ClearSessionCaches();
+    const std::uint32_t before = UnknownEngineIdCount(agent());
+    for (const V3User& user : {kUserShaAes, kUserMd5Des, kUserNoAuth, kUserShaAes}) {
+        for (int i = 0; i < 3; ++i) {
+            auto net = MakeClient(Credentials::v3(user), agent().port());
+            std::string value;
+            EXPECT_EQ(net->Get("1.3.6.1.2.1.1.5.0", value, false), 0) << user.name;
+            EXPECT_EQ(value, kSysName);
+        }
+    }
+    EXPECT_EQ(UnknownEngineIdCount(agent()) - before, 1u);
+    const auto known = LookupEngineIds(agent().peer());
+    ASSERT_TRUE(known.has_value());
+    EXPECT_EQ(known->SecurityEngineId, AgentEngineId(agent()));
+    EXPECT_EQ(known->ContextEngineId, AgentEngineId(agent()));
+    // Pass phrases are turned into keys once: SHA and MD5 keys of two authPriv users (auth and
+    // privacy each); the user without authentication needs none.
+    EXPECT_EQ(CachedKeyCount(), 4u);
+}
+
+// Engine data that no longer fits the peer (it restarted with another engine ID) costs one
+// failed attempt: the second attempt discovers the engine again and the request succeeds.
+TEST_F(SNMPSessionAgent, StaleEngineIdIsDroppedAndRediscovered) {
+    ClearSessionCaches();
+    RememberEngineIds(agent().peer(), {{0x80, 0x00, 0x1F, 0x88, 0x04, 'g', 'o', 'n', 'e'}, {}});
+    const std::uint32_t before = UnknownEngineIdCount(agent());
+    auto net = MakeClient(Credentials::v3(kUserShaAes), agent().port());
+    TraceRecorder trace;
+    trace.Attach(*net);
+    std::string value;
+    EXPECT_EQ(net->Get("1.3.6.1.2.1.1.5.0", value, false), 0) << trace.Joined();
+    EXPECT_EQ(value, kSysName);
+    EXPECT_TRUE(trace.Contains("DoRequest[ 1] Session: Open")) << trace.Joined();
+    const auto known = LookupEngineIds(agent().peer());
+    ASSERT_TRUE(known.has_value());
+    EXPECT_EQ(known->SecurityEngineId, AgentEngineId(agent()));
+
+    // The agent counted the request for the stale engine and the one probe.
+    const std::uint32_t afterRediscovery = UnknownEngineIdCount(agent());
+    EXPECT_EQ(afterRediscovery - before, 2u);
+
+    // From then on the rediscovered engine serves without another probe.
+    EXPECT_EQ(net->Get("1.3.6.1.2.1.1.5.0", value, false), 0);
+    EXPECT_EQ(UnknownEngineIdCount(agent()), afterRediscovery);
+}
+
+// A failed exchange drops the peer's engine data; an answer with an error status keeps it.
+TEST_F(SNMPSessionAgent, OnlyFailedExchangesForgetTheEngine) {
+    ClearSessionCaches();
+    auto net = MakeClient(Credentials::v3(kUserShaAes), agent().port());
+    TOIDValue missing("m", "1.3.6.1.4.1.99999.1.77.0", 0);
+    EXPECT_EQ(net->Get(missing, false), 222);
+    EXPECT_TRUE(LookupEngineIds(agent().peer()).has_value());
+
+    Credentials badUser = Credentials::v3(kUserShaAes);
+    badUser.user = "wex-nobody";
+    std::string value;
+    EXPECT_EQ(MakeClient(badUser, agent().port())->Get("1.3.6.1.2.1.1.5.0", value, false),
+              kUnknownUserName);
+    EXPECT_FALSE(LookupEngineIds(agent().peer()).has_value());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SNMPNet.h"
+#include "snmpclient/SNMPSessionCache.h"
 #include "tests/snmpclient/SessionTestSupport.h"
 #include "tests/support/ScriptedResponder.h"
 #include "wrapper/HalvernSNMPWrapper.h"
@@ -65,6 +66,84 @@ TEST_F(SNMPSessionResponder, WithoutRetriesEveryWrapperReturnsTimeoutAndSendsNot
     EXPECT_EQ(net.Get({"1.3.6.1.2.1.1.5.0"}, values, results, false, false, false),
               kSNMPResultTimeout);
     EXPECT_EQ(FResponder.requestCount(), 0u);
+}
+
+// Every value type as it comes off the wire, through Net-SNMP's parser and the client's
+// decoding, into the value's text, result and data type. Values Net-SNMP itself refuses to
+// parse (an unknown tag, an IpAddress of 3 bytes, an over-long Counter64) make it drop the
+// whole answer: the request ends as a time-out, never as data.
+TEST_F(SNMPSessionResponder, EveryValueTypeDecodesEndToEnd) {
+    constexpr std::int32_t kNoSuchObject = 222;
+    constexpr std::int32_t kNoSuchInstance = 223;
+    const std::string oid = "1.3.6.1.4.1.99999.7.0";
+    using B = ber::Bytes;
+    const struct {
+        const char* what;
+        VarBind bind;
+        std::int32_t result;
+        std::string text;
+        std::uint8_t type;  // unchecked for a time-out
+    } cases[] = {
+        {"INTEGER", VarBind::integer(oid, -42), 0, "-42", 0x02},
+        {"INTEGER of 1 byte", VarBind::raw(oid, 0x02, B{0x05}), 0, "5", 0x02},
+        {"OCTET STRING", VarBind::octets(oid, "abc"), 0, "abc", 0x04},
+        {"empty OCTET STRING", VarBind::octets(oid, ""), 0, "", 0x04},
+        {"NULL", VarBind::null(oid), 0, "NULL", 0x05},
+        {"OBJECT IDENTIFIER", VarBind::objectId(oid, "1.3.6.1.4.1.99999.42"), 0,
+         "1.3.6.1.4.1.99999.42", 0x06},
+        {"IpAddress", VarBind::ipAddress(oid, 10, 0, 0, 1), 0, "10.0.0.1", 0x40},
+        {"IpAddress of 3 bytes", VarBind::raw(oid, 0x40, B{10, 0, 0}), kSNMPResultTimeout, "#N", 0},
+        {"Counter32", VarBind::counter32(oid, 4294967295U), 0, "4294967295", 0x41},
+        {"Counter32 of 5 bytes", VarBind::raw(oid, 0x41, B{0, 0xFF, 0xFF, 0xFF, 0xFE}), 0,
+         "4294967294", 0x41},
+        {"Gauge32", VarBind::gauge32(oid, 42), 0, "42", 0x42},
+        {"TimeTicks", VarBind::timeTicks(oid, 360000), 0, "360000", 0x43},
+        {"UInteger32 of 1 byte", VarBind::raw(oid, 0x47, B{7}), 0, "7", 0x47},
+        {"Counter64 2^63", VarBind::counter64(oid, 1ULL << 63), 0, "9223372036854775808", 0x46},
+        {"Counter64 2^64-1", VarBind::counter64(oid, ~0ULL), 0, "18446744073709551615", 0x46},
+        {"Counter64 of 6 bytes", VarBind::raw(oid, 0x46, B{1, 2, 3, 4, 5, 6}), 0, "1108152157446",
+         0x46},
+        {"Counter64 of 10 bytes", VarBind::raw(oid, 0x46, B{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+         kSNMPResultTimeout, "#N", 0},
+        {"opaque Float", VarBind::opaque(oid, ber::tag::kOpaqueFloat, B{0x3F, 0xC0, 0, 0}), 0,
+         "1.5", 0x78},
+        {"opaque Double",
+         VarBind::opaque(oid, ber::tag::kOpaqueDouble, B{0x40, 0x04, 0, 0, 0, 0, 0, 0}), 0, "2.5",
+         0x79},
+        {"opaque signed 64-bit",
+         VarBind::opaque(oid, ber::tag::kOpaqueInteger64,
+                         B{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}),
+         0, "-2", 0x7A},
+        {"opaque unsigned 64-bit 2^63",
+         VarBind::opaque(oid, ber::tag::kOpaqueUnsigned64, B{0, 0x80, 0, 0, 0, 0, 0, 0, 0}), 0,
+         "9223372036854775808", 0x7B},
+        {"opaque Counter64 2^64-1",
+         VarBind::opaque(oid, ber::tag::kOpaqueCounter64,
+                         B{0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+         0, "18446744073709551615", 0x76},
+        {"noSuchObject", VarBind::noSuchObject(oid), kNoSuchObject,
+         "#N SNMP_EXCEPTION_NOSUCHOBJECT", 0x80},
+        {"noSuchInstance", VarBind::noSuchInstance(oid), kNoSuchInstance,
+         "#N SNMP_EXCEPTION_NOSUCHINSTANCE", 0x81},
+        {"endOfMibView", VarBind::endOfMibView(oid), kSNMPResultEndOfMibView,
+         "#N SNMP_EXCEPTION_ENDOFMIBVIEW", 0x82},
+        {"unknown type 0x99", VarBind::raw(oid, 0x99, B{1, 2}), kSNMPResultTimeout, "#N", 0},
+        {"Float outside an Opaque", VarBind::raw(oid, 0x48, B{0x3F, 0xC0, 0, 0}),
+         kSNMPResultTimeout, "#N", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FResponder.enqueue(Reply::values({c.bind}));
+        auto net = Client();
+        TOIDValue value("v", oid, 0);
+        EXPECT_EQ(net->Get(value, false), c.result);
+        EXPECT_EQ(value.snmpresult(), c.result);
+        EXPECT_EQ(value.getStringOldSchool(), c.text);
+        if (c.result != kSNMPResultTimeout) {
+            EXPECT_EQ(value.dataType(), c.type);
+            EXPECT_EQ(net->getvartype(), c.type);
+        }
+    }
 }
 
 TEST_F(SNMPSessionResponder, ErrorStatusesFailTheWholeRequest) {
@@ -282,6 +361,48 @@ TEST_F(SNMPSessionResponder, ShortPassPhrasesFailKeyGeneration) {
         EXPECT_TRUE(trace.Contains("DoRequest[ 0] Init: Error " + std::to_string(c.result)));
         EXPECT_TRUE(trace.Contains("DoRequest[ 1] Init: Error " + std::to_string(c.result)));
     }
+}
+
+// Keys come from memory only for exactly the same pass phrase and hash protocol, and equal
+// what the library derives itself.
+TEST_F(SNMPSessionResponder, CachedKeysEqualTheLibrarysAndAreKeptPerPassPhraseAndHash) {
+    static const oid kMd5[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 2};
+    static const oid kSha[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 3};
+    ClearSessionCaches();
+    const auto derived = [](const oid* aHash, const std::string& aPass, bool aCached) {
+        std::vector<u_char> key(USM_AUTH_KU_LEN);
+        std::size_t length = key.size();
+        const int result =
+            aCached ? CachedGenerateKu(0, aHash, 10, aPass, key.data(), &length)
+                    : hsw_generate_Ku(0, aHash, 10, reinterpret_cast<const u_char*>(aPass.data()),
+                                      aPass.size(), key.data(), &length);
+        EXPECT_EQ(result, 0) << aPass;
+        key.resize(length);
+        return key;
+    };
+    const std::vector<u_char> sha = derived(kSha, "pass phrase one", true);
+    EXPECT_EQ(sha.size(), 20u);
+    EXPECT_EQ(sha, derived(kSha, "pass phrase one", false));
+    EXPECT_EQ(derived(kSha, "pass phrase one", true), sha);
+    EXPECT_EQ(CachedKeyCount(), 1u);
+
+    const std::vector<u_char> otherCase = derived(kSha, "Pass phrase one", true);
+    EXPECT_NE(otherCase, sha);
+    EXPECT_EQ(otherCase, derived(kSha, "Pass phrase one", false));
+    const std::vector<u_char> md5 = derived(kMd5, "pass phrase one", true);
+    EXPECT_EQ(md5.size(), 16u);
+    EXPECT_EQ(md5, derived(kMd5, "pass phrase one", false));
+    EXPECT_EQ(CachedKeyCount(), 3u);
+
+    // A refused pass phrase is refused every time and never kept.
+    u_char key[USM_AUTH_KU_LEN];
+    for (int i = 0; i < 2; ++i) {
+        std::size_t length = sizeof key;
+        EXPECT_NE(CachedGenerateKu(0, kSha, 10, "short", key, &length), 0);
+    }
+    EXPECT_EQ(CachedKeyCount(), 3u);
+    ClearSessionCaches();
+    EXPECT_EQ(CachedKeyCount(), 0u);
 }
 
 TEST_F(SNMPSessionResponder, StoppedLibraryGivesNoSession) {
