@@ -13,7 +13,9 @@
 #include <string>
 #include <utility>
 
+#include "app/InterfaceScan.h"
 #include "app/MessageText.h"
+#include "app/OidLibScan.h"
 #include "app/PacketLog.h"
 #include "app/RunnerText.h"
 #include "app/ScriptRunner.h"
@@ -163,6 +165,19 @@ void TRunner::RegisterBuiltInRequests() {
         aRunner.walk(root);
     });
     RegisterRequest(TRequestKind::rkScript, [](TRunner& aRunner) { scanScript(aRunner); });
+    RegisterRequest(TRequestKind::rkScanInterfaces, [](TRunner& aRunner) {
+        aRunner.info("Scaninterfaces");
+        scanInterfaces(aRunner);
+    });
+    RegisterRequest(TRequestKind::rkMultigetTest, [](TRunner& aRunner) {
+        const std::int64_t index = multigetIndexOf(aRunner.settings().multigetIndex);
+        aRunner.info("Multiget Test " + std::to_string(index));
+        multigetTest(aRunner, index);
+    });
+    RegisterRequest(TRequestKind::rkOidLib, [](TRunner& aRunner) {
+        aRunner.info("Scan OIDLIB " + aRunner.settings().oidLibFile);
+        scanOidLib(aRunner, aRunner.settings().oidLibFile);
+    });
 }
 
 double TRunner::elapsedMs() {

@@ -71,6 +71,8 @@ class TRunner {
     bool hideDataType() const { return FSettings.hideDataType; }
 
     double elapsedMs();
+    // The local date and time as the timed lines show it.
+    std::string localDateTime() { return FClock->LocalDateTime(); }
 
     // The Stop button: read by the walk; cleared at the end of every test.
     void pressStop() { stopPressed = true; }
