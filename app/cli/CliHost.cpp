@@ -1,24 +1,37 @@
 #include "app/cli/CliHost.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QString>
 
 namespace snmpwex::cli {
 
 TCliHost::TCliHost(std::ostream& aOut, std::ostream& aErr, const std::atomic<bool>& aStop)
     : FOut(aOut), FErr(aErr), FStop(aStop) {}
 
+namespace {
+
+// Values from a device are bytes; shown to a person they are read as UTF-8, with every
+// invalid sequence replaced (never dropped).
+std::string Displayable(const std::string& aText) {
+    const QByteArray bytes(aText.data(), static_cast<qsizetype>(aText.size()));
+    return QString::fromUtf8(bytes).toStdString();
+}
+
+}  // namespace
+
 // Every line is flushed as it is written so that a long walk streams to a pipe.
 void TCliHost::AppendTimedLine(const std::string& aLine) {
-    FOut << aLine << std::endl;
+    FOut << Displayable(aLine) << std::endl;
 }
 
 void TCliHost::AppendPlainLine(const std::string& aLine) {
-    FOut << aLine << std::endl;
+    FOut << Displayable(aLine) << std::endl;
 }
 
 void TCliHost::ShowError(const std::string& aTitle, const std::string& aText) {
     FOut.flush();
-    FErr << aTitle << ": " << aText << std::endl;
+    FErr << Displayable(aTitle) << ": " << Displayable(aText) << std::endl;
 }
 
 void TCliHost::ProcessEvents() {

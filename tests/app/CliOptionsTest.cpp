@@ -1,12 +1,15 @@
 // The command line of snmpwex-cli: options onto settings, usage errors, pass phrase sources.
+#include <atomic>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <QStringList>
 
+#include "app/cli/CliHost.h"
 #include "app/cli/CliOptions.h"
 
 namespace snmpwex::cli {
@@ -325,6 +328,24 @@ TEST(CliOptions, HelpListsEveryOption) {
                              "Exit status"}) {
         EXPECT_NE(r.out.find(name), std::string::npos) << name;
     }
+}
+
+TEST(CliHost, LinesGoToStandardOutputAndErrorsToStandardError) {
+    std::ostringstream out;
+    std::ostringstream err;
+    std::atomic<bool> stop{false};
+    TCliHost host(out, err, stop);
+    host.AppendPlainLine("plain");
+    host.AppendTimedLine("2026-01-02 03:04:05 (0 ms) : timed");
+    // A device value with bytes that are no UTF-8: replaced, the rest kept.
+    host.AppendTimedLine(std::string("mac \x00\x1b\xff\xfe end", 12));
+    host.ShowError("Empty OID", "Please enter a valid OID in 'Walk'.");
+    EXPECT_EQ(out.str(), "plain\n2026-01-02 03:04:05 (0 ms) : timed\nmac " +
+                             std::string("\x00\x1b", 2) + "\xEF\xBF\xBD\xEF\xBF\xBD end\n");
+    EXPECT_EQ(err.str(), "Empty OID: Please enter a valid OID in 'Walk'.\n");
+    EXPECT_FALSE(host.StopRequested());
+    stop = true;
+    EXPECT_TRUE(host.StopRequested());
 }
 
 }  // namespace

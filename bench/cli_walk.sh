@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# snmpwex-cli against Net-SNMP's snmpwalk on the demo agent (scripts/demo-agent, started here
+# with a private state folder and port): a walk of the whole tree for SNMP v2c and for SNMPv3
+# authPriv (SHA/AES), alternating the two programs, median wall time of --runs runs each; and
+# the CLI's start-up time, from the process start to its first request datagram, median of
+# --runs starts against a silent UDP port.
+#
+#   bench/cli_walk.sh [build-dir] [--runs N]
+#
+# The build directory defaults to build/ (scripts/setup's RelWithDebInfo tree); snmpwex-cli
+# is built there if missing.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build"
+runs=5
+while (($#)); do
+  case "$1" in
+    --runs) runs="$2"; shift 2 ;;
+    -*) echo "usage: $0 [build-dir] [--runs N]" >&2; exit 2 ;;
+    *) build="$1"; shift ;;
+  esac
+done
+cli="$build/app/snmpwex-cli"
+[[ -x "$cli" ]] || cmake --build "$build" -j2 --target snmpwex-cli
+scratch="$(mktemp -d /tmp/snmpwex-cli-bench-XXXXXX)"
+export SNMPWEX_DEMO_DIR="$scratch/agent" SNMPWEX_DEMO_PORT="${SNMPWEX_BENCH_PORT:-11171}"
+export APPDATA="$scratch/appdata" MIBS= SNMPCONFPATH="$scratch/tools" SNMP_PERSISTENT_DIR="$scratch/tools"
+mkdir -p "$APPDATA"
+cleanup() { "$root/scripts/demo-agent" stop > /dev/null || true; rm -rf "$scratch"; }
+trap cleanup EXIT
+"$root/scripts/demo-agent" start > /dev/null
+set -a
+# shellcheck disable=SC1091
+source "$SNMPWEX_DEMO_DIR/passphrases"
+set +a
+peer="127.0.0.1:$SNMPWEX_DEMO_PORT"
+
+ms_of() {  # runs a command, prints its wall time in ms
+  local start end
+  start=$(date +%s%N)
+  "$@" > "$scratch/out" 2> /dev/null
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000000))
+}
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[NR/2]+a[NR/2+1])/2)}'; }
+
+declare -A cli_args tool_args
+cli_args[v2c]="--version 2c --community public"
+tool_args[v2c]="-v 2c -c public"
+cli_args[v3-authPriv]="--version 3 --user demo-sha-aes --auth sha --priv aes"
+tool_args[v3-authPriv]="-v 3 -u demo-sha-aes -l authPriv -a SHA -A $SNMPWEX_AUTH_PASS -x AES -X $SNMPWEX_PRIV_PASS"
+
+printf '%-12s %8s %12s %14s %7s\n' "walk of 1" "vars" "cli ms" "snmpwalk ms" "ratio"
+for mode in v2c v3-authPriv; do
+  cli_times=() tool_times=()
+  for ((i = 0; i < runs; i++)); do
+    # shellcheck disable=SC2086
+    cli_times+=("$(ms_of "$cli" --host 127.0.0.1 --port "$SNMPWEX_DEMO_PORT" --timeout 5 ${cli_args[$mode]} walk 1)")
+    vars=$(grep -ac ' = "' "$scratch/out" || true)
+    # shellcheck disable=SC2086
+    tool_times+=("$(ms_of snmpwalk -m "" -On -r 0 -t 5 ${tool_args[$mode]} "$peer" .1)")
+    tool_vars=$(grep -ac '^\.1.* = ' "$scratch/out" || true)
+  done
+  c=$(printf '%s\n' "${cli_times[@]}" | median)
+  t=$(printf '%s\n' "${tool_times[@]}" | median)
+  printf '%-12s %8s %12s %14s %7s\n' "$mode" "$vars/$tool_vars" "$c" "$t" \
+    "$(awk -v c="$c" -v t="$t" 'BEGIN {printf "%.2f", (t > 0) ? c / t : 0}')"
+done
+
+# Start-up: time from exec to the first datagram on a UDP port that never answers.
+python3 - "$cli" "$runs" <<'PY'
+import socket, subprocess, sys, time, statistics
+cli, runs = sys.argv[1], int(sys.argv[2])
+times = []
+for _ in range(runs):
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("127.0.0.1", 0))
+    s.settimeout(10)
+    port = s.getsockname()[1]
+    start = time.monotonic()
+    p = subprocess.Popen([cli, "--host", "127.0.0.1", "--port", str(port), "--version", "2c",
+                          "--timeout", "1", "get", "1.3.6.1.2.1.1.5.0"],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        s.recvfrom(65535)
+        times.append((time.monotonic() - start) * 1000)
+    finally:
+        p.kill(); p.wait(); s.close()
+print(f"start-up to first request: median {statistics.median(times):.1f} ms "
+      f"(min {min(times):.1f}, max {max(times):.1f}, {runs} runs)")
+PY
