@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -74,10 +75,15 @@ class SnmpUtilOnAgent : public SnmpAgentFixture {
 };
 
 struct SubtreeCase {
+    const char* name;
     const char* oid;
     // Values that do not change between two walks (no clocks or traffic counters).
     bool stableValues;
 };
+
+void PrintTo(const SubtreeCase& aCase, std::ostream* aOut) {
+    *aOut << aCase.oid;
+}
 
 class SnmpUtilSubtreeOnAgent : public SnmpUtilOnAgent,
                                public ::testing::WithParamInterface<SubtreeCase> {};
@@ -103,11 +109,14 @@ TEST_P(SnmpUtilSubtreeOnAgent, BulkAndGetNextWalksAgreeWithTheTool) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Subtrees, SnmpUtilSubtreeOnAgent,
-                         ::testing::Values(SubtreeCase{"1.3.6.1.4.1.99999.3", true},
-                                           SubtreeCase{"1.3.6.1.4.1.99999", true},
-                                           SubtreeCase{"1.3.6.1.2.1.1", false},
-                                           SubtreeCase{"1.3.6.1.2.1.2.2.1.2", true},
-                                           SubtreeCase{"1.3.6.1.2.1.2.2", false}));
+                         ::testing::Values(SubtreeCase{"Rows", "1.3.6.1.4.1.99999.3", true},
+                                           SubtreeCase{"Fixed", "1.3.6.1.4.1.99999", true},
+                                           SubtreeCase{"System", "1.3.6.1.2.1.1", false},
+                                           SubtreeCase{"IfDescr", "1.3.6.1.2.1.2.2.1.2", true},
+                                           SubtreeCase{"IfTable", "1.3.6.1.2.1.2.2", false}),
+                         [](const ::testing::TestParamInfo<SubtreeCase>& aInfo) {
+                             return std::string(aInfo.param.name);
+                         });
 
 TEST_F(SnmpUtilOnAgent, RowValuesMatchTheToolAndTheFixture) {
     auto net = Client(true);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -331,6 +332,10 @@ std::string KindName(const ::testing::TestParamInfo<WalkKind>& aInfo) {
             break;
     }
     return "Auto";
+}
+
+void PrintTo(WalkKind aKind, std::ostream* aOut) {
+    *aOut << KindName(::testing::TestParamInfo<WalkKind>(aKind, 0));
 }
 
 class SnmpUtilWalk : public ::testing::TestWithParam<WalkKind> {
