@@ -313,6 +313,11 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
 
         if (entry.kind == mkDirect) {
             lastResult = FSNMPObject->Get(value, !entry.isunsigned);
+            // The client reports an object the device does not have as the request's result;
+            // the device did answer, so a scan that finds nothing else reports "#O49".
+            if (lastResult == kNoSuchObject || lastResult == kNoSuchInstance) {
+                lastResult = 0;
+            }
             if (CountResult(lastResult)) {
                 break;
             }

@@ -1,0 +1,400 @@
+// The OID library scan against simulated devices: entries found and missed, columns walked
+// with their rows' placeholders resolved, devices that stop answering, and the scale and
+// placeholder rules on their own.
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "checks/QorCheckOidscan.h"
+#include "oidlib/OidData.h"
+#include "tests/checks/CheckTestSupport.h"
+#include "tests/checks/OidscanTestSupport.h"
+#include "tests/support/SimulatedDevice.h"
+
+namespace snmpwex::test {
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const kLibrary =
+    ::testing::AddGlobalTestEnvironment(new SnmpLibraryEnvironment);
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+constexpr const char* kCommunity = "oidscan-community";
+
+// ---- scale expressions ----------------------------------------------------------------------
+
+struct ScaleCase {
+    const char* scale;
+    bool multiplyBefore;
+    const char* expectedScale;
+    bool expectedMultiply;
+};
+
+TEST(OidscanScale, ChainsBecomeAFactorAndADirection) {
+    const ScaleCase cases[] = {
+        {"", true, "1", true},  // empty: "1", the flag untouched
+        {"*8", false, "8", true},
+        {"/8", true, "8", false},
+        {"/1000*8", true, "125", false},
+        {"*1", true, "1", false},
+        {"*0", true, "1", false},  // a factor of 0 counts as 1
+        {"*x", true, "1", false},  // a part that is no integer counts as 1
+        {"*3/2", false, "2", true},
+        {"*5/2", false, "2", true},  // 2.5: halves go to the even neighbour
+        {"/2*5", false, "2", true},
+        {"/3", true, "3", false},
+        {"*1024*1024", false, "1048576", true},
+        {"100", true, "100", true},  // no chain: left as it is
+        {"0.5", false, "0.5", false},
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(std::string("scale '") + c.scale + "'");
+        TOidData entry;
+        entry.scale = c.scale;
+        entry.scalemultiply = c.multiplyBefore;
+        TQorCheckOidscan::normalizeScale(entry);
+        EXPECT_EQ(entry.scale, c.expectedScale);
+        EXPECT_EQ(entry.scalemultiply, c.expectedMultiply);
+    }
+}
+
+TEST(OidscanScale, DivisionByZeroIsAnErrorNamingTheEntry) {
+    TOidData entry;
+    entry.name = "Broken";
+    entry.scale = "*8/0";
+    try {
+        TQorCheckOidscan::normalizeScale(entry);
+        FAIL() << "no error";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_THAT(e.what(), HasSubstr("Broken"));
+        EXPECT_THAT(e.what(), HasSubstr("*8/0"));
+    }
+}
+
+// ---- placeholders that need no device -------------------------------------------------------
+
+struct TextCase {
+    const char* text;
+    const char* suffix;
+    std::int32_t counter;
+    const char* expected;
+};
+
+TEST(OidscanPlaceholders, CounterAndSuffixPlaceholders) {
+    const TextCase cases[] = {
+        {"Port #n", ".5", 7, "Port 7"},
+        {"#N3", ".5", 7, "  7"},
+        {"Port#N3x", ".5", 7, "Port  7x"},
+        {"#N1", ".5", 12, "12"},  // never cut
+        {"#Nx", ".5", 7, "7"},    // a width that is no digit is 1, and is replaced too
+        {"a#N", ".5", 7, "a7"},   // at the end there is no width character
+        {"if#i/#n", ".5.1", 3, "if.5.1/3"},
+        {"#i", ".#n", 3, ".#n"},  // a replacement is not scanned again
+        {"##n", ".5", 4, "#4"},
+        {"#", ".5", 1, "#"},
+        {"x#", ".5", 1, "x#"},
+        {"#z #", ".5", 1, "#z #"},
+        {"#[1.3.6.1", ".5", 1, "#[1.3.6.1"},  // no closing bracket: left alone
+        {"", ".5", 1, ""},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(std::string("text '") + c.text + "' suffix " + c.suffix);
+        TQorCheckOidscan scan;
+        scan.SetCounter(c.counter);
+        EXPECT_EQ(scan.oidstr(c.text, c.suffix), c.expected);
+    }
+}
+
+// ---- scans of a table device ----------------------------------------------------------------
+
+// Columns of the simulated enterprise table.
+const std::string kBase = "1.3.6.1.4.1.99999.5";
+const std::string kColumn = kBase + ".1";      // rows .5 and .7
+const std::string kStatus = kBase + ".2";      // .5 = 2, .7 = 7
+const std::string kText = kBase + ".3";        // .5 = "ab<NUL>c", .7 = "x"
+const std::string kTwoArcs = kBase + ".4";     // rows .9.5 and .9.7
+const std::string kFirstOnly = kBase + ".5";   // rows .5.1 and .7.1
+const std::string kNeighbour = kBase + ".10";  // a column whose number starts like .1
+const std::string kScalar = "1.3.6.1.4.1.99999.1.1.0";
+const std::string kMissing = "1.3.6.1.4.1.99999.1.9.0";
+
+class OidscanDevice : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        device.Set(VarBind::integer(kScalar, -42));
+        device.Set(VarBind::integer(kColumn + ".5", 100));
+        device.Set(VarBind::integer(kColumn + ".7", 200));
+        device.Set(VarBind::integer(kStatus + ".5", 2));
+        device.Set(VarBind::integer(kStatus + ".7", 7));
+        device.Set(VarBind::octets(kText + ".5", std::string("ab\0c", 4)));
+        device.Set(VarBind::octets(kText + ".7", "x"));
+        device.Set(VarBind::gauge32(kTwoArcs + ".9.5", 1));
+        device.Set(VarBind::gauge32(kTwoArcs + ".9.7", 2));
+        device.Set(VarBind::counter32(kFirstOnly + ".5.1", 1));
+        device.Set(VarBind::counter32(kFirstOnly + ".7.1", 2));
+        device.Set(VarBind::integer(kNeighbour + ".5", 99));
+    }
+
+    OidscanRun Scan(const std::vector<std::unique_ptr<TOidData>>& aEntries) {
+        THalPropertyMap settings;
+        FillOidscanSettings(settings, device.Port(), kCommunity, aEntries);
+        return RunOidscan(settings);
+    }
+
+    TableDevice device;
+};
+
+std::vector<std::unique_ptr<TOidData>> Entries(std::unique_ptr<TOidData> a,
+                                               std::unique_ptr<TOidData> b = nullptr) {
+    std::vector<std::unique_ptr<TOidData>> entries;
+    entries.push_back(std::move(a));
+    if (b) {
+        entries.push_back(std::move(b));
+    }
+    return entries;
+}
+
+TEST_F(OidscanDevice, ScalarFoundIsReportedAndMissingOneIsNot) {
+    const OidscanRun run = Scan(Entries(Entry("Temperature", kScalar), Entry("Gone", kMissing)));
+    EXPECT_EQ(run.ErrorCode, 0);
+    EXPECT_EQ(run.Msg, "");
+    EXPECT_EQ(run.Library, "test library");
+    EXPECT_EQ(run.Columns, 67);
+    ASSERT_EQ(run.Rows.size(), 1u);
+    EXPECT_EQ(run.Rows[0][kColOid], kScalar);
+    EXPECT_EQ(run.Rows[0][kColName], "Temperature||");
+    EXPECT_EQ(run.Rows[0][kColDataType], "ASN_INTEGER");
+    EXPECT_EQ(run.SocketErrs, 0);
+    EXPECT_THAT(run.Lines, ElementsAre("Oidscan: Start Scan", "Oidscan: Temperature|| " + kScalar,
+                                       "Oidscan: Gone|| " + kMissing));
+}
+
+TEST_F(OidscanDevice, OnlyMissingEntriesFailWithO49AndAnEmptyResult) {
+    const OidscanRun run = Scan(Entries(Entry("Gone", kMissing)));
+    EXPECT_EQ(run.ErrorCode, 106);
+    EXPECT_EQ(run.Msg, "#O49");
+    EXPECT_TRUE(run.Rows.empty());
+    EXPECT_EQ(run.Library, "");  // the map is cleared
+}
+
+TEST_F(OidscanDevice, AbsentColumnFailsWithO49) {
+    const OidscanRun run = Scan(Entries(Entry("None", kBase + ".8", mkTable)));
+    EXPECT_EQ(run.ErrorCode, 106);
+    EXPECT_EQ(run.Msg, "#O49");
+}
+
+TEST_F(OidscanDevice, ColumnRowsBecomeEntriesWithTheirOwnOidsAndTypes) {
+    auto entry = Entry("Port #n", kColumn, mkTable);
+    entry->units = "#[" + kText + "]";
+    entry->indicator = "speed #i";
+    entry->scale = " /1000*8 ";
+    const OidscanRun run = Scan(Entries(std::move(entry)));
+    ASSERT_EQ(run.ErrorCode, 0) << run.Msg;
+    EXPECT_THAT(run.Column(kColOid), ElementsAre(kColumn + ".5", kColumn + ".7"));
+    EXPECT_THAT(run.Column(kColName), ElementsAre("Port 1||", "Port 2||"));
+    EXPECT_THAT(run.Column(kColUnits), ElementsAre("ab c", "x"));  // NUL read as a blank
+    EXPECT_THAT(run.Column(kColIndicator), ElementsAre("Speed .5", "Speed .7"));
+    EXPECT_THAT(run.Column(kColScale), ElementsAre("125", "125"));
+    EXPECT_THAT(run.Column(kColMultiply), ElementsAre("0", "0"));
+    EXPECT_THAT(run.Column(kColDataType), ElementsAre("ASN_INTEGER", "ASN_INTEGER"));
+    EXPECT_THAT(run.Lines, ::testing::Contains("Oidscan: .5 100"));
+    EXPECT_THAT(run.Lines, ::testing::Contains("Oidscan: .7 200"));
+}
+
+TEST_F(OidscanDevice, ColumnWalkStopsAtTheColumnNotAtATextPrefix) {
+    // Column .1 is followed by column .10, whose OIDs begin with the same text.
+    const OidscanRun run = Scan(Entries(Entry("Row #n", kColumn, mkTable)));
+    ASSERT_EQ(run.ErrorCode, 0) << run.Msg;
+    EXPECT_THAT(run.Column(kColOid), ElementsAre(kColumn + ".5", kColumn + ".7"));
+}
+
+struct PlaceholderCase {
+    const char* name;
+    std::string column;
+    std::string text;
+    std::vector<std::string> expected;  // per row
+};
+
+TEST_F(OidscanDevice, PlaceholdersResolvedPerRow) {
+    const PlaceholderCase cases[] = {
+        {"counter", kColumn, "Port #n", {"Port 1||", "Port 2||"}},
+        {"padded counter", kColumn, "P#N3", {"P  1||", "P  2||"}},
+        {"suffix", kColumn, "if#i", {"if.5||", "if.7||"}},
+        {"value", kColumn, "#[" + kStatus + "]", {"2||", "7||"}},
+        {"list item", kColumn, "#[" + kStatus + ":x,up,down]", {"down||", "???||"}},
+        {"list, no integer", kColumn, "a#[" + kText + ":x,y,z]b", {"ab||", "ab||"}},
+        {"missing: the suffix", kColumn, "#[" + kBase + ".9]", {"5||", "7||"}},
+        {"last component", kTwoArcs, "#[" + kStatus + "+1]", {"2||", "7||"}},
+        {"last two components", kTwoArcs, "#[" + kStatus + "+2]", {"9.5||", "9.7||"}},
+        {"count no number", kTwoArcs, "#[" + kStatus + "+z]", {"2||", "7||"}},
+        {"whole suffix missing", kTwoArcs, "#[" + kStatus + "]", {"9.5||", "9.7||"}},
+        {"first component", kFirstOnly, "#[" + kStatus + "]", {"2||", "7||"}},
+        {"two placeholders",
+         kColumn,
+         "#[" + kStatus + "]/#[" + kText + "+1]#n",
+         {"2/ab c1||", "7/x2||"}},
+    };
+    for (const PlaceholderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OidscanRun run = Scan(Entries(Entry(c.text, c.column, mkTable)));
+        ASSERT_EQ(run.ErrorCode, 0) << run.Msg;
+        EXPECT_THAT(run.Column(kColName), ElementsAreArray(c.expected));
+    }
+}
+
+TEST_F(OidscanDevice, CachedValueAnswersOnlyForTheOidItWasReadFrom) {
+    // The name reads the last component only; the units ask for the whole suffix, which the
+    // device does not have, and must not get the name's value from the cache.
+    auto entry = Entry("#[" + kStatus + "+1]", kTwoArcs, mkTable);
+    entry->indicator = "#[" + kStatus + "+1]";
+    entry->units = "#[" + kStatus + "]";
+    const OidscanRun run = Scan(Entries(std::move(entry)));
+    ASSERT_EQ(run.ErrorCode, 0) << run.Msg;
+    EXPECT_THAT(run.Column(kColName), ElementsAre("2||", "7||"));
+    EXPECT_THAT(run.Column(kColIndicator), ElementsAre("2", "7"));
+    EXPECT_THAT(run.Column(kColUnits), ElementsAre("9.5", "9.7"));
+    // The indicator's value came from the cache.
+    EXPECT_EQ(device.GetCount(kStatus + ".5"), 1u);
+    EXPECT_EQ(device.GetCount(kStatus + ".7"), 1u);
+}
+
+TEST_F(OidscanDevice, CacheServesLaterColumnsOfTheScan) {
+    const std::string text = "#[" + kStatus + "]";
+    const OidscanRun run =
+        Scan(Entries(Entry(text, kColumn, mkTable), Entry("again " + text, kColumn, mkTable)));
+    ASSERT_EQ(run.ErrorCode, 0) << run.Msg;
+    EXPECT_THAT(run.Column(kColName), ElementsAre("2||", "7||", "again 2||", "again 7||"));
+    EXPECT_EQ(device.GetCount(kStatus + ".5"), 1u);
+}
+
+TEST_F(OidscanDevice, DeviceThatStopsAnsweringEndsTheScanAfterFourFailures) {
+    // Found first, then four entries without an answer, then one that is never probed.
+    std::vector<std::unique_ptr<TOidData>> entries;
+    entries.push_back(Entry("Found", kScalar));
+    for (int n = 1; n <= 4; ++n) {
+        const std::string oid = "1.3.6.1.4.1.99999.9." + std::to_string(n) + ".0";
+        device.SetSilent(oid, true);
+        entries.push_back(Entry("Silent", oid));
+    }
+    entries.push_back(Entry("Never", kStatus + ".5"));
+    // One-second time-outs: the found entry needs a real answer.
+    THalPropertyMap settings;
+    FillOidscanSettings(settings, device.Port(), kCommunity, entries, "V2", 1);
+    const OidscanRun run = RunOidscan(settings);
+    EXPECT_EQ(run.ErrorCode, 0) << run.Msg;
+    EXPECT_THAT(run.Column(kColOid), ElementsAre(kScalar));
+    EXPECT_EQ(run.SocketErrs, 4);
+    // One GET of the found entry and five attempts at each silent one; the last datagram may
+    // still be on its way to the device.
+    EXPECT_TRUE(device.Responder().waitForRequests(21, std::chrono::seconds(2)));
+    EXPECT_EQ(device.GetCount(kStatus + ".5"), 0u);
+    EXPECT_EQ(device.GetCount("1.3.6.1.4.1.99999.9.4.0"), 5u);  // five attempts each
+}
+
+TEST(OidscanSilentDevice, TableWalkAfterThreeFailuresRaisesTheConnectionError) {
+    SimulatedDevice device;
+    DeviceOptions options;
+    options.silent = true;
+    device.setOptions(options);
+    std::vector<std::unique_ptr<TOidData>> entries;
+    for (int n = 1; n <= 3; ++n) {
+        entries.push_back(Entry("Silent", "1.3.6.1.4.1.99999.9." + std::to_string(n) + ".0"));
+    }
+    entries.push_back(Entry("Column", kColumn, mkTable));
+    entries.push_back(Entry("Never", kScalar));
+    THalPropertyMap settings;
+    FillOidscanSettings(settings, device.port(), kCommunity, entries, "V2", 0);
+    const OidscanRun run = RunOidscan(settings);
+    EXPECT_EQ(run.ErrorCode, 106);
+    EXPECT_EQ(run.Msg, oidscan::kConnectError);
+    EXPECT_TRUE(run.Rows.empty());
+    EXPECT_EQ(run.Lines.back(), "Oidscan: Column|| " + kColumn);
+}
+
+TEST(OidscanSilentDevice, FourTimeOutsStopTheScanWithNAndTheTimeOutCode) {
+    SimulatedDevice device;
+    DeviceOptions options;
+    options.silent = true;
+    device.setOptions(options);
+    std::vector<std::unique_ptr<TOidData>> entries;
+    for (int n = 1; n <= 6; ++n) {
+        entries.push_back(
+            Entry("E" + std::to_string(n), "1.3.6.1.4.1.99999.1." + std::to_string(n) + ".0"));
+    }
+    THalPropertyMap settings;
+    FillOidscanSettings(settings, device.port(), kCommunity, entries, "V2", 0);
+    const OidscanRun run = RunOidscan(settings);
+    EXPECT_EQ(run.ErrorCode, 106);
+    EXPECT_EQ(run.Msg, "#N-2003");
+    EXPECT_EQ(run.SocketErrs, 4);
+    // Four entries of five attempts each; the fifth and sixth entries are never asked for.
+    // The last datagram may still be on its way to the device.
+    for (int i = 0; i < 40 && device.requestCount() < 20u; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(device.requestCount(), 20u);
+    EXPECT_EQ(run.Lines.back(), "Oidscan: E4|| 1.3.6.1.4.1.99999.1.4.0");
+}
+
+TEST(OidscanV1Device, MissingScalarOverV1FailsWithTheErrorStatus) {
+    SimulatedDevice device;
+    device.setSystem();
+    const OidscanRun run = [&] {
+        THalPropertyMap settings;
+        FillOidscanSettings(settings, device.port(), kCommunity,
+                            Entries(Entry("Gone", "1.3.6.1.4.1.99999.1.9.0")), "V1");
+        return RunOidscan(settings);
+    }();
+    EXPECT_EQ(run.ErrorCode, 106);
+    EXPECT_EQ(run.Msg, "#N2");  // noSuchName
+    EXPECT_EQ(run.SocketErrs, 0);
+}
+
+TEST(OidscanV1Device, ColumnRunningToTheEndOfTheMibOverV1) {
+    SimulatedDevice device;
+    device.set(VarBind::integer(kColumn + ".1", 5));
+    device.set(VarBind::integer(kColumn + ".2", 6));
+    THalPropertyMap settings;
+    FillOidscanSettings(settings, device.port(), kCommunity,
+                        Entries(Entry("R#n", kColumn, mkTable)), "V1");
+    const OidscanRun run = RunOidscan(settings);
+    ASSERT_EQ(run.ErrorCode, 0) << run.Msg;
+    EXPECT_THAT(run.Column(kColName), ElementsAre("R1||", "R2||"));
+}
+
+TEST(OidscanScripted, BackwardsGetNextEndsTheScanInsteadOfLooping) {
+    // Row 2 leads back to row 1, and row 1 to row 2, for ever.
+    ScriptedResponder responder([](const SnmpRequest& r) {
+        const std::string& oid = r.oids.front();
+        const std::string next = oid == kColumn + ".2" ? kColumn + ".1" : kColumn + ".2";
+        return Reply::values({VarBind::integer(next, 1)});
+    });
+    THalPropertyMap settings;
+    FillOidscanSettings(settings, responder.port(), kCommunity,
+                        Entries(Entry("Loop", kColumn, mkTable)));
+    const OidscanRun run = RunOidscan(settings);
+    EXPECT_EQ(run.ErrorCode, 106);
+    EXPECT_THAT(run.Msg, HasSubstr("does not follow"));
+    EXPECT_LT(responder.requestCount(), 10u);
+}
+
+TEST(OidscanSettings, IncompleteSettingsLeaveAsExceptionBeforeAnyRequest) {
+    SimulatedDevice device;
+    THalPropertyMap settings;
+    FillOidscanSettings(settings, device.port(), "", Entries(Entry("X", kScalar)));
+    TQorCheckOidscan scan;
+    TQorMetaCheckResultMessage message;
+    EXPECT_ANY_THROW(scan.MetaWork(settings, message));
+    EXPECT_EQ(device.requestCount(), 0u);
+}
+
+}  // namespace
+}  // namespace snmpwex::test
