@@ -246,8 +246,8 @@ std::int32_t SnmpUtil::BulkRepetitions(const TSNMPObject& aSNMPObject,
     const std::string maxFetch = aSNMPObject.GetOption(kOptBulkMaxFetch);
     if (!maxFetch.empty()) {
         const std::int64_t fetch = ParseInteger(maxFetch).value_or(count - 1);
-        if (fetch + 1 < count) {
-            count = static_cast<std::int32_t>(std::max<std::int64_t>(fetch + 1, 1));
+        if (fetch < count - 1) {
+            count = static_cast<std::int32_t>(std::max<std::int64_t>(fetch, 0) + 1);
         }
     }
     return std::max<std::int32_t>(count, 1);

@@ -271,6 +271,8 @@ TEST(SnmpUtilBulk, RepetitionCount) {
         {nullptr, "x", "1.3.6", 10},
         {nullptr, "0", "1.3.6", 1},
         {nullptr, "-5", "1.3.6", 1},
+        {nullptr, "9223372036854775807", "1.3.6", 10},
+        {nullptr, "-9223372036854775808", "1.3.6", 1},
         {"38", "1", "1.3.6.1.4.1.99999.5.1.1", 2},
     };
     for (const RepetitionCase& c : cases) {
