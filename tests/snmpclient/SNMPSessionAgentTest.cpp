@@ -353,11 +353,20 @@ TEST_F(SNMPSessionAgent, ParallelV3ClientsTakeTurnsOnTheirInstances) {
 
 // The agent counts every discovery probe (a request for an unknown engine) in
 // usmStatsUnknownEngineIDs.
-std::uint32_t UnknownEngineIdCount(const SnmpAgent& aAgent) {
+std::uint32_t AgentCounter(const SnmpAgent& aAgent, const std::string& aOid) {
     auto net = MakeClient(Credentials::v2c(), aAgent.port());
-    TOIDValue counter("c", "1.3.6.1.6.3.15.1.1.4.0", 0);
+    TOIDValue counter("c", aOid, 0);
     EXPECT_EQ(net->Get(counter, false), 0);
     return static_cast<std::uint32_t>(counter.asUInt64());
+}
+
+std::uint32_t UnknownEngineIdCount(const SnmpAgent& aAgent) {
+    return AgentCounter(aAgent, "1.3.6.1.6.3.15.1.1.4.0");
+}
+
+// usmStatsNotInTimeWindows: authenticated requests whose engine time the agent refused.
+std::uint32_t NotInTimeWindowCount(const SnmpAgent& aAgent) {
+    return AgentCounter(aAgent, "1.3.6.1.6.3.15.1.1.2.0");
 }
 
 std::vector<u_char> AgentEngineId(const SnmpAgent& aAgent) {
@@ -371,6 +380,7 @@ std::vector<u_char> AgentEngineId(const SnmpAgent& aAgent) {
 TEST_F(SNMPSessionAgent, V3EngineIsDiscoveredOncePerPeer) {
     ClearSessionCaches();
     const std::uint32_t before = UnknownEngineIdCount(agent());
+    const std::uint32_t timeBefore = NotInTimeWindowCount(agent());
     for (const V3User& user : {kUserShaAes, kUserMd5Des, kUserNoAuth, kUserShaAes}) {
         for (int i = 0; i < 3; ++i) {
             auto net = MakeClient(Credentials::v3(user), agent().port());
@@ -380,6 +390,10 @@ TEST_F(SNMPSessionAgent, V3EngineIsDiscoveredOncePerPeer) {
         }
     }
     EXPECT_EQ(UnknownEngineIdCount(agent()) - before, 1u);
+    // A library instance learns the engine's time once; its later sessions keep it. (Each
+    // authenticated credential set runs on its own instance, and instances of earlier tests
+    // may already know the time.)
+    EXPECT_LE(NotInTimeWindowCount(agent()) - timeBefore, 2u);
     const auto known = LookupEngineIds(agent().peer());
     ASSERT_TRUE(known.has_value());
     EXPECT_EQ(known->SecurityEngineId, AgentEngineId(agent()));
