@@ -700,6 +700,26 @@ TEST_F(PortscanSimulated, CommunityNeverAppearsInTheProgressLines) {
     EXPECT_THAT(run.Transcript(), Not(HasSubstr("scan-secret")));
 }
 
+TEST_F(PortscanSimulated, PreparationLinesReportTheSettings) {
+    device.addInterfaces(SimulatedDevice::makeInterfaces(1));
+    const ScanRun run = Scan("V2", [](THalPropertyMap& s) {
+        s["snmpdelay"].SetAsString("7");
+        s["usesingleget"].SetAsBoolean(true);
+        s["force32bit"].SetAsBoolean(true);
+    });
+    ASSERT_EQ(run.ErrorCode, 0) << run.Msg;
+    ASSERT_GE(run.Lines.size(), 7u);
+    EXPECT_THAT(std::vector<std::string>(run.Lines.begin(), run.Lines.begin() + 7),
+                ElementsAre("Port Scan: Start Scan", "Host: 127.0.0.1", "Community: ***",
+                            "SNMP Version: V2", "Delay: 7", "Force32: Yes", "Single Get: Yes"));
+    // With single gets the three details travel in three requests of one variable each.
+    for (const auto& request : device.requests()) {
+        EXPECT_EQ(request.oids.size(), 1u);
+    }
+    EXPECT_THAT(run.Column(2), ElementsAre("1"));
+    EXPECT_THAT(run.Column(4), ElementsAre("6"));
+}
+
 std::string ReadFile(const std::string& aPath) {
     std::ifstream in(aPath, std::ios::binary);
     std::stringstream text;
