@@ -61,10 +61,10 @@ constexpr const char* kDescription =
     "  (use -- before a negative INDEX)\n"
     "\n"
     "SNMPv3 pass phrases are never taken from the command line. They come from\n"
-    "--auth-pass-file / --priv-pass-file, else from the environment variables\n"
-    "SNMPWEX_AUTH_PASS / SNMPWEX_PRIV_PASS, else, when --auth / --priv is given and\n"
-    "standard input is a terminal, from a prompt without echo. Without a pass phrase\n"
-    "the request runs without authentication (or without privacy).\n"
+    "--auth-pass-file / --priv-pass-file; else, with --auth / --priv, from the\n"
+    "environment variables SNMPWEX_AUTH_PASS / SNMPWEX_PRIV_PASS, else from a prompt\n"
+    "without echo when standard input is a terminal. Without --auth (--priv) and\n"
+    "without a pass phrase file the request runs without authentication (privacy).\n"
     "\n"
     "Exit status: 0 the test ran to its end (SNMP errors are log lines), 1 the test\n"
     "ended with an error (empty address or OID, unknown host, unreadable file),\n"
@@ -374,9 +374,13 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
                     return Usage("--" + secret.file->names().front().toStdString() + ": " + why);
                 }
                 *secret.target = StripLineEnd(*content);
+            } else if (!secret.askable) {
+                // Without --auth (--priv) the request runs without authentication (privacy),
+                // whatever the environment holds: the options choose the security level.
+                continue;
             } else if (const auto value = aSecrets.environment(secret.variable)) {
                 *secret.target = *value;
-            } else if (secret.askable && aSecrets.interactive()) {
+            } else if (aSecrets.interactive()) {
                 const std::optional<std::string> answer = aSecrets.prompt(secret.question);
                 if (!answer) {
                     return Usage("no pass phrase was entered");

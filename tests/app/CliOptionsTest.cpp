@@ -280,6 +280,23 @@ TEST(CliOptions, PassPhraseSources) {
         EXPECT_TRUE(secrets.asked.empty()) << "no prompt without a terminal";
     }
     {
+        // The environment serves only the protections the options ask for.
+        FakeSecrets secrets;
+        secrets.environment = {{"SNMPWEX_AUTH_PASS", "env-auth"},
+                               {"SNMPWEX_PRIV_PASS", "env-priv"}};
+        std::vector<std::string> args = v3;
+        args.insert(args.end(), {"--auth", "sha", "uptime"});
+        TCliParseResult r = Parse(args, secrets);
+        ASSERT_TRUE(r.command) << r.err;
+        EXPECT_EQ(r.command->settings.authPass, "env-auth");
+        EXPECT_EQ(r.command->settings.privPass, "") << "authNoPriv without --priv";
+        args = v3;
+        args.push_back("uptime");
+        r = Parse(args, secrets);
+        ASSERT_TRUE(r.command) << r.err;
+        EXPECT_EQ(r.command->settings.authPass, "") << "noAuthNoPriv without --auth";
+    }
+    {
         // v1 and v2c take no pass phrases, whatever the environment holds.
         FakeSecrets secrets;
         secrets.environment = {{"SNMPWEX_AUTH_PASS", "from-env"}};
