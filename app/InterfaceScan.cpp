@@ -1,0 +1,414 @@
+#include "app/InterfaceScan.h"
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "app/Runner.h"
+#include "checks/QorCheckPortscan.h"
+#include "framework/QorMessages.h"
+#include "snmpclient/SNMPNet.h"
+#include "values/FormatSettings.h"
+
+namespace snmpwex {
+
+namespace {
+
+// Names of the interface types 0 to 196, numbered as in the IANA ifType registry. The texts are
+// what users of this tool know from earlier logs, odd spellings and blanks included.
+constexpr std::array<std::string_view, kIfTypeNameCount> kIfTypeNames = {
+    "(not defined)",                              // 0
+    "Other",                                      // 1
+    "Regular1822",                                // 2
+    "HDH1822",                                    // 3
+    "DDN-x25",                                    // 4
+    "RFC877-x25",                                 // 5
+    "Ethernet",                                   // 6
+    "ISO88023",                                   // 7
+    "ISO88024-tokenBus",                          // 8
+    "ISO88025-TokenRing",                         // 9
+    "ISO88026-MAN",                               // 10
+    "StarLan",                                    // 11
+    "Proteon-10Mbit",                             // 12
+    "Proteon-80Mbit",                             // 13
+    "Hyperchannel",                               // 14
+    "FDDI",                                       // 15
+    "LAPB",                                       // 16
+    "SDLC",                                       // 17
+    "DS1 (T-1)",                                  // 18
+    "E1",                                         // 19
+    "BasicISDN",                                  // 20
+    "PrimaryISDN",                                // 21
+    "PropPointToPointSerial",                     // 22
+    "PPP",                                        // 23
+    "Software Loopback",                          // 24
+    "EON (CLNP over IP)",                         // 25
+    "Ethernet-3Mbit",                             // 26
+    "NSIP (XNS over IP)",                         // 27
+    "SLIP",                                       // 28
+    "Ultra",                                      // 29
+    "DS3 (T-3)",                                  // 30
+    "SIP/SMDS",                                   // 31
+    "Frame-Relay",                                // 32
+    "RS-232 Objects",                             // 33
+    "Parallel Printer Objects",                   // 34
+    "ARC network",                                // 35
+    "ARC network plus",                           // 36
+    "ATM",                                        // 37
+    "MIOX25",                                     // 38
+    "SONET or SDH",                               // 39
+    "X.25 pcket level",                           // 40
+    "ISO88022LLC (8802.2 LLC)",                   // 41
+    "LocalTalk",                                  // 42
+    "SMDS DXI",                                   // 43
+    "Frame Relay DCE",                            // 44
+    "V.35",                                       // 45
+    "HSSI",                                       // 46
+    "HIPPI",                                      // 47
+    "Generic Modem",                              // 48
+    "AAL5 over ATM",                              // 49
+    "SonetPath",                                  // 50
+    "SonetVT",                                    // 51
+    "SMDS Inter-Carrier Interface Protocol",      // 52
+    "proprietary virtual/internal interface",     // 53
+    "proprietary multi-link multiplexing",        // 54
+    "IEEE80212 (010BaseVG)",                      // 55
+    "Fibre Channel",                              // 56
+    "HIPPI interfaces",                           // 57
+    "Interconnet over FR",                        // 58
+    "ATM Emulated LAN for 802.3",                 // 59
+    "ATM Emulated LAN for 802.5",                 // 60
+    "ATM Emulated circuit",                       // 61
+    "Fast Ethernet (100BaseT)",                   // 62
+    "ISDN and X.25",                              // 63
+    "CCITT V.11/X.21",                            // 64
+    "CCITT V.36",                                 // 65
+    "CCITT G703 at 64Kbps",                       // 66
+    "CCITT G703 at 2Mbps",                        // 67
+    "SNA QLLC",                                   // 68
+    "Fast Ethernet (100BaseFX)",                  // 69
+    "channel",                                    // 70
+    "radio spread spectrum",                      // 71
+    "IBM System 360/370 OEMI Channel",            // 72
+    "IBM Enterprise Systems Connection",          // 73
+    "Data Link Switching",                        // 74
+    "ISDN S/T interface",                         // 75
+    "ISDN U interface",                           // 76
+    "Link Access Protocol D",                     // 77
+    "IP Switching Objects",                       // 78
+    "Remote Source Route Bridging",               // 79
+    "ATM Logical Port",                           // 80
+    "Digital Signal Level 0",                     // 81
+    "ds0Bundle (group of ds0s on the same ds1)",  // 82
+    "Bisynchronous Protocol",                     // 83
+    "Asynchronous Protocol",                      // 84
+    "Combat Net Radio",                           // 85
+    "ISO 802.5r DTR",                             // 86
+    "Enhanced  Pos Loc Report Sys",               // 87
+    "Appletalk Remote Access Protocol",           // 88
+    "Proprietary Connectionless Proto.",          // 89
+    "CCITT-ITU X.29 PAD Protocol",                // 90
+    "CCITT-ITU X.3 PAD Facility",                 // 91
+    "Multiproto Interconnect over FR",            // 92
+    "CCITT-ITU X213",                             // 93
+    "Asymmetric Digital Subscriber Loop",         // 94
+    "Rate-Adapt. Digital Subscriber Loop ",       // 95
+    "Symmetric Digital Subscriber Loop",          // 96
+    "Very H-Speed Digital Subscrib. Loop",        // 97
+    "ISO 802.5 CRFP",                             // 98
+    "Myricom Myrinet",                            // 99
+    "Voice recEive and transMit (E&M)",           // 100
+    "Voice Foreign Exchange Office",              // 101
+    "Voice Foreign Exchange Station",             // 102
+    "Voice encapsulation",                        // 103
+    "Voice over IP encapsulation",                // 104
+    "ATM DXI",                                    // 105
+    "ATM FUNI",                                   // 106
+    "ATM IMA",                                    // 107
+    "PPP Multilink Bundle",                       // 108
+    "IBM ipOverCdlc",                             // 109
+    "IBM Common Link Access to Workstn",          // 110
+    "IBM stackToStack",                           // 111
+    "IBM VIPA",                                   // 112
+    "IBM multi-protocol channel support",         // 113
+    "IBM ipOverAtm",                              // 114
+    "ISO 802.5j Fiber Token Ring",                // 115
+    "IBM twinaxial data link control",            // 116
+    "Gigabit Ethernet",                           // 117
+    "HDLC",                                       // 118
+    "LAP F",                                      // 119
+    "V.37",                                       // 120
+    "Multi-Link Protocol",                        // 121
+    "X25 Hunt Group",                             // 122
+    "Transp HDLC",                                // 123
+    "Interleave channel",                         // 124
+    "Fast channel",                               // 125
+    "IP (for APPN HPR in IP networks)",           // 126
+    "CATV Mac Layer",                             // 127
+    "CATV Downstream interface",                  // 128
+    "ATV Upstream interface",                     // 129
+    "Avalon Parallel Processor",                  // 130
+    "Tunnel",                                     // 131
+    "Coffee Pot",                                 // 132
+    "Circiut Emulation Service",                  // 133
+    "ATM Sub Interface",                          // 134
+    "Layer 2 Virtual LAN using 802.1Q",           // 135
+    "Layer 3 Virtual LAN - IP Protocol",          // 136
+    "Layer 3 Virtual LAN - IPX Prot.",            // 137
+    "IP over Power Lines",                        // 138
+    "Multimedia Mail over IP",                    // 139
+    "Dynamic synchronous Transfer Mode",          // 140
+    "Data Communications Network",                // 141
+    "IP Forwarding Interface",                    // 142
+    "Multi-rate Symmetric DSL",                   // 143
+    "IEEE1394 High Performance Serial Bus",       // 144
+    "HIPPI-6400",                                 // 145
+    "DVB-RCC MAC Layer",                          // 146
+    "DVB-RCC Downstream Channel",                 // 147
+    "DVB-RCC Upstream Channel",                   // 148
+    "ATM Virtual Interface",                      // 149
+    "MPLS Tunnel Virtual Interface",              // 150
+    "Spatial Reuse Protocol",                     // 151
+    "Voice over ATM",                             // 152
+    "Voice Over Frame Relay",                     // 153
+    "Digital Subscriber Loop over ISDN",          // 154
+    "Avici Composite Link Interface",             // 155
+    "SS7 Signaling Link",                         // 156
+    "Prop. P2P wireless interface",               // 157
+    "Frame forward Interface",                    // 158
+    "Multiprotocol over ATM AAL5",                // 159
+    "USB Interface",                              // 160
+    "IEEE 802.3ad Link Aggregate",                // 161
+    "BGP Policy Accounting",                      // 162
+    "FRF.16 Multilik Frame Relay",                // 163
+    "H323 Gatekeeper",                            // 164
+    "H323 Voice and Video Proxy",                 // 165
+    "MPLS",                                       // 166
+    "Multi-frequency signaling link",             // 167
+    "High Bit-Rate DSL, 2nd gen.",                // 168
+    "Multirate HDSL2",                            // 169
+    "Facility Data Link (4Kbps) on a DS1",        // 170
+    "Packet over SONET/SDH Interface",            // 171
+    "DVB-ASI Input",                              // 172
+    "DVB-ASI Output",                             // 173
+    "Power Line Communications",                  // 174
+    "Non-Facility Associated Signaling",          // 175
+    "TROO8",                                      // 176
+    "Remote Digital Terminal",                    // 177
+    "Integrated Digital Terminal",                // 178
+    "ISUP",                                       // 179
+    "prop/Wireless MAC Layer",                    // 180
+    "prop/Wireless Downstream",                   // 181
+    "prop/Wireless Upstream",                     // 182
+    "HIPERLAN Type 2 Radio Interface",            // 183
+    "PropBroadbandWirelessAccesspt2Multipt",      // 184
+    "SONET Overhead Channel",                     // 185
+    "Digital Wrapper Overhead",                   // 186
+    "ATM adaptation layer 2",                     // 187
+    "MAC layer over radio links",                 // 188
+    "ATM over radio links",                       // 189
+    "Inter-Machine Trunks",                       // 190
+    "Multiple Virtual Lines DSL",                 // 191
+    "Long Reach DSL",                             // 192
+    "Frame Relay DLCI End Point",                 // 193
+    "ATM VCI End Point",                          // 194
+    "Optical Channel",                            // 195
+    "Optical Transport",                          // 196
+};
+
+// A decimal number of a result column; text that does not parse counts as 0.
+std::int64_t NumberOrZero(const std::string& aText) {
+    return parseInt64(aText).value_or(0);
+}
+
+// The interface index of a result row's first column: the text before the first ":".
+std::string IndexPart(const std::string& aText) {
+    return aText.substr(0, aText.find(':'));
+}
+
+// The multiget test's base OIDs: the interface index is appended.
+constexpr std::array<const char*, 5> kMultigetBase = {
+    "1.3.6.1.2.1.2.2.1.10.", "1.3.6.1.2.1.2.2.1.3.", "1.3.6.1.2.1.2.2.1.8.", "1.3.6.1.2.1.2.2.1.5.",
+    "1.3.6.1.2.1.31.1.1.1.18."};
+
+// ifTable columns of "All counter data", in request order.
+constexpr std::array<int, 11> kCounterColumns = {10, 16, 11, 17, 12, 18, 14, 20, 13, 19, 15};
+
+}  // namespace
+
+std::string ifOperStatusName(std::int64_t aStatus) {
+    static constexpr std::array<std::string_view, 8> kNames = {
+        "Undefined", "Connected", "Not Connected", "Testing",
+        "Unknown",   "Dormant",   "Not Present",   "No Response"};
+    if (aStatus >= 0 && aStatus < static_cast<std::int64_t>(kNames.size())) {
+        return std::string(kNames[static_cast<std::size_t>(aStatus)]);
+    }
+    return std::to_string(aStatus);
+}
+
+std::string ifTypeName(std::int64_t aType) {
+    if (aType >= 0 && aType < kIfTypeNameCount) {
+        return std::string(kIfTypeNames[static_cast<std::size_t>(aType)]);
+    }
+    return std::to_string(aType);
+}
+
+void scanProgress(TRunner& aRunner, const std::string& aText) {
+    aRunner.plain(aRunner.localDateTime() + " " + aText);
+    aRunner.host().ProcessEvents();
+}
+
+void scanInterfaces(TRunner& aRunner) {
+    aRunner.plain("Scanning Standard Interfaces...");
+    auto check = std::make_unique<TQorCheckPortscan>();
+    const TRunnerSettings& settings = aRunner.settings();
+    if (settings.localIp != kLocalIpAny) {
+        check->SetLocalIp(settings.localIp);
+    }
+    check->SetOnScanProgress(
+        [&aRunner](const std::string& aText) { scanProgress(aRunner, aText); });
+    auto message = std::make_unique<TQorMetaCheckResultMessage>();
+    check->MetaWork(aRunner.data(), *message);
+    aRunner.plain("Result: " + message->Msg());
+
+    // The scan leaves no table behind when it failed; that reads as "no interfaces".
+    std::vector<std::vector<std::string>> rows;
+    if (message->Data().Exists("metaresult")) {
+        THalProperty& table = message->Data().GetItem("metaresult");
+        for (std::int32_t row = 0; row < table.RowCount(); ++row) {
+            std::vector<std::string> cells;
+            for (std::int32_t column = 0; column < 7 && column < table.ColCount(); ++column) {
+                cells.push_back(table.Data(row, column));
+            }
+            cells.resize(7);
+            rows.push_back(std::move(cells));
+        }
+    }
+
+    aRunner.plain("");
+    aRunner.plain("Found standard interfaces:");
+    if (rows.empty()) {
+        aRunner.plain("No standard interfaces found");
+        return;
+    }
+    for (const std::vector<std::string>& row : rows) {
+        std::string line = row[0] + ": " + row[1] + "," + ifOperStatusName(NumberOrZero(row[2])) +
+                           "," + row[3] + "," + ifTypeName(NumberOrZero(row[4])) + "," + row[6];
+        if (row[5] != "0") {
+            line += ", 64 Bit";
+        }
+        aRunner.plain(line);
+    }
+
+    aRunner.plain("");
+    aRunner.plain("Testing standard interfaces...");
+    for (const std::vector<std::string>& row : rows) {
+        const std::string index = IndexPart(row[0]);
+        const bool uses64 = row[5] != "0";
+        const std::string inOid =
+            std::string(uses64 ? "1.3.6.1.2.1.31.1.1.1.6." : "1.3.6.1.2.1.2.2.1.10.") + index;
+        const std::string outOid =
+            std::string(uses64 ? "1.3.6.1.2.1.31.1.1.1.10." : "1.3.6.1.2.1.2.2.1.16.") + index;
+        const std::string in = aRunner.readOid(inOid);
+        const std::string out = aRunner.readOid(outOid);
+        aRunner.plain("Test " + row[0] + " (" + inOid + "," + outOid + "): in=" + in +
+                      "  out=" + out);
+    }
+}
+
+std::vector<TMultigetRound> multigetRounds(std::int64_t aIndex) {
+    const std::string n = std::to_string(aIndex);
+    auto base = [&n](int aPosition) {
+        return kMultigetBase[static_cast<std::size_t>(aPosition)] + n;
+    };
+    std::vector<TMultigetRound> rounds;
+    for (int k = 1; k <= 5; ++k) {
+        TMultigetRound round{std::to_string(k) + " OIDs", {}, ""};
+        for (int position = 0; position < k; ++position) {
+            round.oids.push_back(base(position));
+        }
+        rounds.push_back(std::move(round));
+    }
+    for (int k = 1; k <= 5; ++k) {
+        TMultigetRound round{std::to_string(k) + " OIDs", {}, ""};
+        if (k == 1) {
+            round.heading = "Reverse order *****************";
+        }
+        for (int position = 4; position >= 5 - k; --position) {
+            round.oids.push_back(base(position));
+        }
+        rounds.push_back(std::move(round));
+    }
+    rounds.push_back({"OIDs 0+4", {base(0), base(4)}, ""});
+    TMultigetRound repeated{"OIDs 3*0..2", {}, ""};
+    for (int times = 0; times < 3; ++times) {
+        for (int position = 0; position <= 2; ++position) {
+            repeated.oids.push_back(base(position));
+        }
+    }
+    rounds.push_back(std::move(repeated));
+    TMultigetRound counters{"All counter data", {}, ""};
+    for (const int column : kCounterColumns) {
+        counters.oids.push_back("1.3.6.1.2.1.2.2.1." + std::to_string(column) + "." + n);
+    }
+    counters.oids.push_back("1.3.6.1.2.1.1.3.0");
+    rounds.push_back(std::move(counters));
+    return rounds;
+}
+
+void multigetTest(TRunner& aRunner, std::int64_t aIndex) {
+    auto net = std::make_unique<TSNMPNet>();
+    net->SetOnInfo([&aRunner](const std::string& aLine) { aRunner.info(aLine); });
+    THalPropertyMap& data = aRunner.data();
+    data["usesingleget"].SetAsBoolean(false);
+    if (aRunner.settings().localIp != kLocalIpAny) {
+        net->SetLocalIp(aRunner.settings().localIp);
+    }
+    net->DoConfig(aRunner.resolveHost(), data);
+
+    const std::vector<TMultigetRound> rounds = multigetRounds(aIndex);
+    aRunner.info("Single Get counter " + std::to_string(aIndex));
+    std::string value;
+    const std::int32_t single = net->Get(rounds.front().oids.front(), value, true);
+    aRunner.info("Result: " + std::to_string(single) + ":" + value);
+    aRunner.info("");
+    aRunner.info("Multiget Test on counter " + std::to_string(aIndex));
+
+    for (const TMultigetRound& round : rounds) {
+        if (!round.heading.empty()) {
+            aRunner.info("");
+            aRunner.info(round.heading);
+        }
+        aRunner.info("");
+        aRunner.info(round.title);
+        std::vector<std::string> values;
+        std::vector<std::string> results;
+        const std::int32_t code = net->Get(round.oids, values, results, true, false, false);
+        aRunner.info("Result: " + std::to_string(code));
+        for (std::size_t i = 0; i < round.oids.size(); ++i) {
+            const std::string result = i < results.size() ? results[i] : std::string();
+            const std::string text = i < values.size() ? values[i] : std::string();
+            aRunner.info(round.oids[i] + ": " + result + " / " + text);
+        }
+    }
+}
+
+std::int64_t multigetIndexOf(double aSpinValue) {
+    if (std::isnan(aSpinValue)) {
+        return 0;
+    }
+    // The spin field holds an interface index; anything beyond 32 bits is no index of a
+    // device and is held at the limits rather than overflowing the conversion.
+    constexpr double kLimit = 4294967295.0;
+    if (aSpinValue >= kLimit) {
+        return static_cast<std::int64_t>(kLimit);
+    }
+    if (aSpinValue <= -kLimit) {
+        return -static_cast<std::int64_t>(kLimit);
+    }
+    return static_cast<std::int64_t>(std::trunc(aSpinValue));
+}
+
+}  // namespace snmpwex

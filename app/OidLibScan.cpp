@@ -1,0 +1,129 @@
+#include "app/OidLibScan.h"
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "app/InterfaceScan.h"
+#include "app/Runner.h"
+#include "checks/QorCheckOidscan.h"
+#include "framework/QorMessages.h"
+#include "oidlib/OidData.h"
+#include "oidlib/OidFile.h"
+
+namespace snmpwex {
+
+namespace {
+
+// Columns of the prop-row form that the found list shows.
+constexpr std::size_t kColumnOid = eOID;
+constexpr std::size_t kColumnName = eName;
+constexpr std::size_t kColumnUnits = eUnits;
+constexpr std::size_t kColumnKind = eKind;
+constexpr std::size_t kColumnDataType = eDataType;
+// The window's table of library entries: a new property has one column, 17 more make the
+// basic group of the prop-row form.
+constexpr std::int32_t kOidTableExtraColumns = 17;
+
+std::string Cell(const std::vector<std::string>& aRow, std::size_t aColumn) {
+    return aColumn < aRow.size() ? aRow[aColumn] : std::string();
+}
+
+std::string OrDash(const std::string& aText) {
+    return aText.empty() ? std::string("-") : aText;
+}
+
+std::string KindName(const std::string& aOrdinal) {
+    if (aOrdinal == "0") {
+        return "scalar";
+    }
+    if (aOrdinal == "1") {
+        return "table";
+    }
+    return OrDash(aOrdinal);
+}
+
+}  // namespace
+
+std::string oidLibFoundDetails(const std::vector<std::string>& aRow) {
+    return ", unit: " + OrDash(Cell(aRow, kColumnUnits)) +
+           ", data type: " + OrDash(Cell(aRow, kColumnDataType)) +
+           ", kind: " + KindName(Cell(aRow, kColumnKind));
+}
+
+void scanOidLib(TRunner& aRunner, const std::string& aPath) {
+    // Only a regular file can be a library; a folder of that name is reported like a missing
+    // file rather than scanned as a library without entries.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(aPath, error)) {
+        const std::string text = "OIDLIB not found: \"" + aPath + "\"";
+        aRunner.plain(text);
+        aRunner.showError("snmpwex", text + "\n\rPlease check file name/path");
+        return;
+    }
+    THalPropertyMap& data = aRunner.data();
+    aRunner.plain("Scanning OIDs");
+    aRunner.plain("from library: \"" + aPath + "\"");
+    aRunner.plain("on device: " + (data.Exists("host") ? data.GetItem("host").AsString() : ""));
+
+    {
+        TOidFile library;
+        // The scan goes on with whatever entries were read before a fault in the file; the
+        // fault itself is logged so that an empty result is not mistaken for a silent device.
+        try {
+            library.LoadFromFile(aPath, false);
+        } catch (const std::exception& e) {
+            aRunner.plain("Library not fully read: " + std::string(e.what()));
+        }
+        THalProperty& table = data["oid"];
+        table.Clear();
+        table.AddColumns(kOidTableExtraColumns);
+        for (int i = 0; i < library.Getcount(); ++i) {
+            const std::int32_t row = table.AddRow();
+            library.GetOidData(i)->SaveToPropRow(table, row);
+        }
+    }
+
+    auto check = std::make_unique<TQorCheckOidscan>();
+    if (aRunner.settings().localIp != kLocalIpAny) {
+        check->SetLocalIp(aRunner.settings().localIp);
+    }
+    check->SetOnScanProgress(
+        [&aRunner](const std::string& aText) { scanProgress(aRunner, aText); });
+    auto message = std::make_unique<TQorMetaCheckResultMessage>();
+    check->MetaWork(data, *message);
+
+    std::vector<std::vector<std::string>> rows;
+    if (message->Data().Exists("metaresult")) {
+        THalProperty& result = message->Data().GetItem("metaresult");
+        for (std::int32_t row = 0; row < result.RowCount(); ++row) {
+            std::vector<std::string> cells;
+            for (std::int32_t column = 0; column < result.ColCount(); ++column) {
+                cells.push_back(result.Data(row, column));
+            }
+            rows.push_back(std::move(cells));
+        }
+    }
+
+    aRunner.plain("");
+    aRunner.plain("Found OIDs:");
+    if (rows.empty()) {
+        aRunner.plain("No OIDs found");
+        return;
+    }
+    for (const std::vector<std::string>& row : rows) {
+        aRunner.plain(Cell(row, kColumnOid) + ": " + Cell(row, kColumnName) +
+                      oidLibFoundDetails(row));
+    }
+    aRunner.plain("");
+    aRunner.plain("Testing OIDs...");
+    for (const std::vector<std::string>& row : rows) {
+        const std::string column0 = Cell(row, kColumnOid);
+        const std::string oid = column0.substr(0, column0.find(':'));
+        const std::string value = aRunner.readOid(oid);
+        aRunner.plain("Test " + column0 + ": value=" + value + " " + Cell(row, kColumnUnits));
+    }
+}
+
+}  // namespace snmpwex
