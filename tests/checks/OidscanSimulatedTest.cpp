@@ -12,7 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "checks/QorCheckOidscan.h"
+#include "checks/ResolveOidInString.h"
+#include "framework/HalIP.h"
 #include "oidlib/OidData.h"
+#include "snmpclient/OIDValueList.h"
+#include "snmpclient/SNMPNet.h"
 #include "tests/checks/CheckTestSupport.h"
 #include "tests/checks/OidscanTestSupport.h"
 #include "tests/support/SimulatedDevice.h"
@@ -394,6 +398,105 @@ TEST(OidscanSettings, IncompleteSettingsLeaveAsExceptionBeforeAnyRequest) {
     TQorMetaCheckResultMessage message;
     EXPECT_ANY_THROW(scan.MetaWork(settings, message));
     EXPECT_EQ(device.requestCount(), 0u);
+}
+
+// ---- bracketed variables in texts -----------------------------------------------------------
+
+class ResolveVariables : public OidscanDevice {
+  protected:
+    void SetUp() override {
+        OidscanDevice::SetUp();
+        THalPropertyMap config;
+        FillOidscanSettings(config, device.Port(), kCommunity, {});
+        net.DoConfig(*THalIP::Parse("127.0.0.1"), config);
+        net.SetRetry(1);
+        settings["host"].SetAsString("core-router");
+        settings["snmpauthpass"].SetAsString("secret-pass");
+        settings["community"].SetAsString("secret-community");
+        settings["empty"].SetAsString("");
+        THalProperty& table = settings["tableoid"];
+        table.AddColumns(1);
+        table.SetData(0, 0, "1.3.6.1.2.1.2.2");
+        table.SetData(0, 1, "ifTable");
+        settings["ident"].SetAsString("row-7");
+        values.AddOid("descr", "1.3.6.1.2.1.2.2.1.2.5", -1, ovsGlobal)->setString("eth0");
+        values.AddOid("alias.5", "1.3.6.1.2.1.31.1.1.1.18.5", -1, ovsGlobal)->setString("uplink");
+    }
+
+    TSNMPNet net;
+    THalPropertyMap settings;
+    TOIDValueList values;
+};
+
+struct ResolveCase {
+    std::string text;
+    std::string suffix;
+    bool deleteMissing;
+    std::string expected;
+    std::int32_t expectedCount;
+};
+
+TEST_F(ResolveVariables, VariablesOfEveryKind) {
+    const ResolveCase cases[] = {
+        {"port [index]", "5", false, "port 5", 1},
+        {"[index]/[index]", "5", false, "5/5", 1},  // every occurrence at once
+        {"[INDEX]", "5", false, "5", 1},
+        {"[descr]", "5", false, "eth0", 1},
+        {"[alias]", "5", false, "uplink", 1},  // joined to the suffix
+        {"[alias]", "0", false, "[alias]", 0},
+        {"on [host]", "5", false, "on core-router", 1},
+        {"[host.value]", "5", false, "core-router", 1},
+        {"[snmpauthpass]", "5", false, "**Restricted**", 1},
+        {"[empty]", "5", false, "empty", 1},
+        {"[tablename]", "5", false, "ifTable", 1},
+        {"[rowidentifier]", "5", false, "row-7", 1},
+        {"[nothing] [host]", "5", false, "[nothing] core-router", 1},
+        {"[host] [nothing]", "5", false, "[host] [nothing]", 0},  // stops at the first that stays
+        {"[" + kStatus + "]", "5", false, "2", 1},
+        {"[" + kStatus + "-1]", "7.1", false, "7", 1},
+        {"[" + kStatus + "+1]", "5.9", false, "2", 1},
+        {"[" + kText + "]", "7", false, "x", 1},
+        {"[" + kText + "|displayHint=1x:]", "5", false, "61:62:00:63", 1},
+        {"x[" + kBase + ".9]y", "5", false, "x[" + kBase + ".9]y", 0},
+        {"x[" + kBase + ".9]y", "5", true, "xy", 0},
+        {"[" + kStatus + ".[index]]", "", false, "[" + kStatus + ".]", 1},
+        // The inner variable first; the OID then drops the two suffix components again.
+        {"[" + kBase + ".[index]-2]", "2.5", false, "2", 2},
+        {"a[b", "5", false, "a[b", 0},
+    };
+    for (const ResolveCase& c : cases) {
+        SCOPED_TRACE(c.text + " suffix " + c.suffix);
+        std::string text = c.text;
+        TResolveOidInString resolver;
+        THalSensorLog log;
+        log.Enabled = true;
+        const std::int32_t count = resolver.resolveVariables(text, settings, c.deleteMissing,
+                                                             c.suffix, &values, &net, &log);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(count, c.expectedCount);
+    }
+}
+
+TEST_F(ResolveVariables, UnknownKeyIsLoggedAndStays) {
+    std::string text = "[nothing]";
+    TResolveOidInString resolver;
+    THalSensorLog log;
+    log.Enabled = true;
+    EXPECT_EQ(resolver.resolveVariables(text, settings, false, "5", nullptr, nullptr, &log), 0);
+    EXPECT_EQ(text, "[nothing]");
+    EXPECT_THAT(log.Lines,
+                ElementsAre("resolveVariables not replaced variable = nothing = nothing"));
+}
+
+TEST_F(ResolveVariables, ValueNamingItselfDoesNotGrowTheTextForEver) {
+    // The device's value holds the variable that read it, inside another pair of brackets.
+    const std::string self = "[" + kText + "]";
+    device.Set(VarBind::octets(kText + ".5", "[" + self + "]"));
+    std::string text = self;
+    TResolveOidInString resolver;
+    resolver.resolveVariables(text, settings, false, "5", nullptr, &net, nullptr);
+    EXPECT_EQ(text, "[" + self + "]");
+    EXPECT_EQ(device.GetCount(kText + ".5"), 1u);
 }
 
 }  // namespace
