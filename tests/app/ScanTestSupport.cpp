@@ -1,0 +1,82 @@
+#include "tests/app/ScanTestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/Runner.h"
+
+#ifndef SNMPWEX_APP_GOLDEN_DIR
+#error "SNMPWEX_APP_GOLDEN_DIR must name tests/app/golden"
+#endif
+#ifndef SNMPWEX_APP_DATA_DIR
+#error "SNMPWEX_APP_DATA_DIR must name tests/app/data"
+#endif
+
+namespace snmpwex::test {
+
+namespace {
+
+void ReplaceAll(std::string& aText, const std::string& aWhat, const std::string& aWith) {
+    if (aWhat.empty()) {
+        return;
+    }
+    for (std::size_t pos = aText.find(aWhat); pos != std::string::npos;
+         pos = aText.find(aWhat, pos + aWith.size())) {
+        aText.replace(pos, aWhat.size(), aWith);
+    }
+}
+
+std::string ReadWhole(const std::string& aPath) {
+    std::ifstream in(aPath, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+ScanTestRun RunTest(const TRunnerSettings& aSettings) {
+    RecordingHost host;
+    FixedClock clock;
+    TRunner runner(host, &clock);
+    ScanTestRun run;
+    run.failed = runner.work(aSettings);
+    run.lines = host.lines;
+    run.errors = host.errors;
+    return run;
+}
+
+std::string MaskedTranscript(const std::vector<std::string>& aLines, std::uint16_t aPort,
+                             const std::string& aPath) {
+    const std::regex header(HeaderPattern());
+    const std::regex handle("SynchResponse\\[[0-9]+\\]");
+    std::string text;
+    for (const std::string& line : aLines) {
+        std::string masked = std::regex_match(line, header) ? std::string("P: HEADER") : line;
+        masked = std::regex_replace(masked, handle, "SynchResponse[H]");
+        ReplaceAll(masked, "127.0.0.1:" + std::to_string(aPort), "127.0.0.1:PORT");
+        ReplaceAll(masked, aPath, "LIBRARY");
+        text += masked + "\n";
+    }
+    return text;
+}
+
+void ExpectGolden(const std::string& aText, const std::string& aName) {
+    const std::string path = std::string(SNMPWEX_APP_GOLDEN_DIR) + "/" + aName;
+    if (std::getenv("SNMPWEX_WRITE_GOLDEN") != nullptr) {
+        std::ofstream(path, std::ios::binary) << aText;
+    }
+    const std::string expected = ReadWhole(path);
+    ASSERT_FALSE(expected.empty()) << "missing golden file " << path;
+    EXPECT_EQ(aText, expected) << "golden file " << path;
+}
+
+std::string TestDataPath(const std::string& aName) {
+    return std::string(SNMPWEX_APP_DATA_DIR) + "/" + aName;
+}
+
+}  // namespace snmpwex::test

@@ -1,0 +1,40 @@
+#pragma once
+// Helpers of the scan request tests: one test run with a recording host and a fixed clock, the
+// run's lines as one transcript with the parts that differ between runs masked, and golden
+// transcript files.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/RunnerSettings.h"
+#include "tests/app/RunnerTestSupport.h"
+
+namespace snmpwex::test {
+
+// A community that must never show in a log: the scans print "***" instead.
+inline constexpr const char* kSecretCommunity = "scan-secret-community";
+
+struct ScanTestRun {
+    std::vector<std::string> lines;   // as RecordingHost records them
+    std::vector<std::string> errors;  // "title|text"
+    bool failed = false;              // work() reported an error dialog
+};
+
+// Runs one test with these settings through a runner on a fixed clock.
+ScanTestRun RunTest(const TRunnerSettings& aSettings);
+
+// The lines joined by "\n" (with a final "\n"); the header line becomes "P: HEADER", the device
+// peer "127.0.0.1:<aPort>" becomes "127.0.0.1:PORT", session handles "SynchResponse[H]", and
+// every occurrence of aPath (when not empty) "LIBRARY".
+std::string MaskedTranscript(const std::vector<std::string>& aLines, std::uint16_t aPort,
+                             const std::string& aPath = "");
+
+// Compares aText with the golden file aName in tests/app/golden; with SNMPWEX_WRITE_GOLDEN set
+// in the environment the file is written instead.
+void ExpectGolden(const std::string& aText, const std::string& aName);
+
+// The source folder of the test data files.
+std::string TestDataPath(const std::string& aName);
+
+}  // namespace snmpwex::test
