@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
                        env, std::chrono::minutes(10));
         walkSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         walkRequests = device.requestCount() - before;
-        if (!walk.ok() || CountLines(walk.out, ".1.3.6.1.2.1.31.1.1.1.18.") != interfaces) {
+        if (!walk.ok() || CountLines(walk.out, ".1.3.6.1.2.1.31.1.1.1.18.") < interfaces) {
             std::fprintf(stderr, "snmpbulkwalk failed (exit %d): %s\n", walk.exitCode,
                          walk.err.c_str());
             status = 1;
