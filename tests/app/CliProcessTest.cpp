@@ -122,6 +122,7 @@ TEST_F(CliProcessTest, ExitStatusTellsHowTheTestEnded) {
     const std::vector<Case> cases{
         {Device({"walk", "1.3.6.1.4.1.99999.1"}), 0, "", "= \"fixed string value\""},
         {Device({"get", "abc"}), 0, "", "Value: Error converting OID (SNMP error # -2007)"},
+        {Device({"walk", "abc"}), 0, "", " : Error: -2007\n"},
         {{cli, "--host", "  ", "uptime"},
          1,
          "Empty device address: Please enter a valid address in 'Device IP'.",
@@ -171,6 +172,26 @@ TEST_F(CliProcessTest, RequestsWithoutABranchAreUsageErrors) {
         EXPECT_NE(r.err.find("'" + args[0] + "' is not available"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "") << args[0];
     }
+}
+
+// Without the SNMP library beside the program the start fails; that is said once, the test
+// still runs (every request fails) and the exit status tells of the error.
+TEST_F(CliProcessTest, MissingSnmpLibraryIsReportedOnce) {
+    const std::filesystem::path folder = data_ / "without-library";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path program = folder / "snmpwex-cli";
+    std::filesystem::copy_file(SNMPWEX_CLI_PATH, program,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::vector<std::string> argv = Device({"get", "1.3.6.1.2.1.1.5.0"});
+    argv[0] = program.string();
+    const ProcessResult r = Run(argv);
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string message = "Could not start SNMP, system error code: 2";
+    const std::size_t first = r.err.find(message);
+    EXPECT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(message, first + 1), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("-2011"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" : Done\n"), std::string::npos) << r.out;
 }
 
 TEST_F(CliProcessTest, BlankAddressWritesOneEmptyLine) {
