@@ -391,6 +391,19 @@ TEST_F(ScanDeviceTest, OidLibraryScanOfBrokenFiles) {
     }
 }
 
+TEST_F(ScanDeviceTest, OidLibraryScanOverIPv6NamesNoDevice) {
+    // Over IPv6 only "hostv6" is set, so the device line stays empty. The library has no
+    // readable entry, so nothing is sent.
+    TRunnerSettings settings = Settings(TRequestKind::rkOidLib);
+    settings.ipv6 = true;
+    settings.address = "::1";
+    settings.oidLibFile = test::TestDataPath("scan-malformed.oidlib");
+    const ScanTestRun run = RunTest(settings);
+    EXPECT_FALSE(run.failed) << Joined(run.errors);
+    EXPECT_THAT(run.lines, Contains("P: on device: "));
+    EXPECT_THAT(Section(run.lines, "P: Found OIDs:"), ElementsAre("P: No OIDs found"));
+}
+
 TEST_F(ScanDeviceTest, OidTableHasOneRowOfEighteenColumnsPerEntry) {
     // A device that knows nothing: no result rows, so the window's table stays as written.
     device.clear();
