@@ -121,12 +121,11 @@ TEST(OidscanPlaceholders, CounterAndSuffixPlaceholders) {
 
 // Columns of the simulated enterprise table.
 const std::string kBase = "1.3.6.1.4.1.99999.5";
-const std::string kColumn = kBase + ".1";      // rows .5 and .7
-const std::string kStatus = kBase + ".2";      // .5 = 2, .7 = 7
-const std::string kText = kBase + ".3";        // .5 = "ab<NUL>c", .7 = "x"
-const std::string kTwoArcs = kBase + ".4";     // rows .9.5 and .9.7
-const std::string kFirstOnly = kBase + ".5";   // rows .5.1 and .7.1
-const std::string kNeighbour = kBase + ".10";  // a column whose number starts like .1
+const std::string kColumn = kBase + ".1";     // rows .5 and .7
+const std::string kStatus = kBase + ".2";     // .5 = 2, .7 = 7
+const std::string kText = kBase + ".3";       // .5 = "ab<NUL>c", .7 = "x"
+const std::string kTwoArcs = kBase + ".4";    // rows .9.5 and .9.7
+const std::string kFirstOnly = kBase + ".5";  // rows .5.1 and .7.1
 const std::string kScalar = "1.3.6.1.4.1.99999.1.1.0";
 const std::string kMissing = "1.3.6.1.4.1.99999.1.9.0";
 
@@ -144,7 +143,6 @@ class OidscanDevice : public ::testing::Test {
         device.Set(VarBind::gauge32(kTwoArcs + ".9.7", 2));
         device.Set(VarBind::counter32(kFirstOnly + ".5.1", 1));
         device.Set(VarBind::counter32(kFirstOnly + ".7.1", 2));
-        device.Set(VarBind::integer(kNeighbour + ".5", 99));
     }
 
     OidscanRun Scan(const std::vector<std::unique_ptr<TOidData>>& aEntries) {
@@ -214,10 +212,14 @@ TEST_F(OidscanDevice, ColumnRowsBecomeEntriesWithTheirOwnOidsAndTypes) {
 }
 
 TEST_F(OidscanDevice, ColumnWalkStopsAtTheColumnNotAtATextPrefix) {
-    // Column .1 is followed by column .10, whose OIDs begin with the same text.
-    const OidscanRun run = Scan(Entries(Entry("Row #n", kColumn, mkTable)));
+    // Column .1 is followed directly by column .10, whose OIDs begin with the same text.
+    const std::string column = "1.3.6.1.4.1.99999.6.1";
+    device.Set(VarBind::integer(column + ".1", 1));
+    device.Set(VarBind::integer(column + ".2", 2));
+    device.Set(VarBind::integer("1.3.6.1.4.1.99999.6.10.1", 10));
+    const OidscanRun run = Scan(Entries(Entry("Row #n", column, mkTable)));
     ASSERT_EQ(run.ErrorCode, 0) << run.Msg;
-    EXPECT_THAT(run.Column(kColOid), ElementsAre(kColumn + ".5", kColumn + ".7"));
+    EXPECT_THAT(run.Column(kColOid), ElementsAre(column + ".1", column + ".2"));
 }
 
 struct PlaceholderCase {
