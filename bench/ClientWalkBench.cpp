@@ -14,6 +14,12 @@
 //
 // is the walk mode the comparison starts; it prints one line per variable on stdout and its
 // variable count (and resident memory samples) on stderr.
+//
+//   client_walk_bench rawwalk <port> <fresh|shared>
+//
+// walks with bare Net-SNMP calls through the wrapper (v2c), with a session per request or one
+// session for the walk; the comparison runs both to show what a session per request costs
+// by itself on this machine.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,6 +43,8 @@
 #include "snmpclient/SNMPNet.h"
 #include "tests/support/SnmpAgent.h"
 #include "wrapper/HalvernSNMPWrapper.h"
+
+#include <net-snmp/library/snmp.h>
 
 using snmpwex::THalIP;
 using snmpwex::THalPropertyMap;
@@ -168,6 +176,95 @@ int WalkMain(int argc, char** argv) {
     }
     std::fflush(stdout);
     std::fprintf(stderr, "variables %ld walks %d\n", total, walks);
+    FreeSNMP();
+    std::error_code ignored;
+    fs::remove_all(temp, ignored);
+    return status;
+}
+
+// The same walk with nothing but Net-SNMP single-session calls through the wrapper, over v2c:
+// with aFresh one session per request (as the client does), otherwise one session for the
+// whole walk (as snmpwalk does). The difference of the two is what a fresh session per
+// request costs by itself, whatever the client around it does.
+int RawWalkMain(int argc, char** argv) {
+    if (argc < 4) {
+        std::cerr << "usage: client_walk_bench rawwalk <port> <fresh|shared>\n";
+        return 2;
+    }
+    std::string peer = std::string("127.0.0.1:") + argv[2];
+    const bool fresh = std::string(argv[3]) == "fresh";
+    std::string temp = (fs::temp_directory_path() / "snmpwex-walkbench-XXXXXX").string();
+    if (::mkdtemp(temp.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string source = (OwnPath().parent_path() / "halvernsnmp.so").string();
+    const std::string prefix = temp + "/";
+    const std::u16string source16(source.begin(), source.end());
+    const std::u16string prefix16(prefix.begin(), prefix.end());
+    if (InitSNMP(source16.c_str(), prefix16.c_str(), 100) != 0) {
+        std::cerr << "InitSNMP failed\n";
+        return 1;
+    }
+    const std::int32_t index = StartSession3(0, 0, 0);
+    std::string community(test::kCommunity);
+    oid name[MAX_OID_LEN] = {1};
+    std::size_t nameLength = 1;
+    void* handle = nullptr;
+    long count = 0;
+    int status = 0;
+    for (;;) {
+        if (handle == nullptr) {
+            netsnmp_session session;
+            std::memset(&session, 0, sizeof session);
+            hsw_snmp_sess_init(index, &session);
+            session.peername = peer.data();
+            session.version = SNMP_VERSION_2c;
+            session.community = reinterpret_cast<u_char*>(community.data());
+            session.community_len = community.size();
+            session.retries = 0;
+            session.timeout = 5000000;
+            handle = hsw_snmp_sess_open(index, &session);
+            if (handle == nullptr) {
+                status = 1;
+                break;
+            }
+        }
+        netsnmp_pdu* request = hsw_snmp_pdu_create(index, SNMP_MSG_GETNEXT);
+        hsw_snmp_add_null_var(index, request, name, nameLength);
+        netsnmp_pdu* response = nullptr;
+        if (hsw_snmp_sess_synch_response(index, handle, request, &response) != 0 ||
+            response == nullptr || response->variables == nullptr) {
+            status = 1;
+            break;
+        }
+        const netsnmp_variable_list* variable = response->variables;
+        const bool end = variable->type == SNMP_ENDOFMIBVIEW || variable->name_length > MAX_OID_LEN;
+        if (!end) {
+            std::copy_n(variable->name, variable->name_length, name);
+            nameLength = variable->name_length;
+            std::string text;
+            for (std::size_t i = 0; i < nameLength; ++i) {
+                text += (i > 0 ? "." : "") + std::to_string(name[i]);
+            }
+            std::fprintf(stdout, "%s\n", text.c_str());
+            ++count;
+        }
+        hsw_snmp_free_pdu(index, response);
+        if (fresh) {
+            hsw_snmp_sess_close(index, handle);
+            handle = nullptr;
+        }
+        if (end) {
+            break;
+        }
+    }
+    if (handle != nullptr) {
+        hsw_snmp_sess_close(index, handle);
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "variables %ld\n", count);
+    EndSession(index);
     FreeSNMP();
     std::error_code ignored;
     fs::remove_all(temp, ignored);
@@ -373,6 +470,36 @@ int CompareMain(int argc, char** argv) {
         std::fflush(stdout);
     }
 
+    {
+        // What a fresh Net-SNMP session per request costs by itself (v2c, no client code).
+        const std::vector<std::string> fresh = {self, "rawwalk", port, "fresh"};
+        const std::vector<std::string> shared = {self, "rawwalk", port, "shared"};
+        std::vector<double> freshTimes, sharedTimes;
+        long freshVars = 0, sharedVars = 0;
+        for (int round = -1; round < runs; ++round) {
+            for (int side = 0; side < 2; ++side) {
+                const bool isFresh = (side == 0) == (round % 2 == 0);
+                const RunResult r =
+                    RunTimed(isFresh ? fresh : shared, env, (scratch / "raw.out").string());
+                if (r.exitCode != 0) {
+                    std::fprintf(stderr, "raw walk failed (%d): %s\n", r.exitCode, r.err.c_str());
+                    ++failures;
+                }
+                if (round < 0) {
+                    continue;
+                }
+                (isFresh ? freshTimes : sharedTimes).push_back(r.seconds);
+                (isFresh ? freshVars : sharedVars) = CountLinesStartingWith(r.outFile, root + ".");
+            }
+        }
+        std::printf(
+            "net-snmp alone, v2c: session per request %.4f s, one session %.4f s, ratio %.3f "
+            "(%ld / %ld variables)\n",
+            Median(freshTimes), Median(sharedTimes), Median(freshTimes) / Median(sharedTimes),
+            freshVars, sharedVars);
+        std::fflush(stdout);
+    }
+
     if (memoryVariables > 0) {
         for (const std::string& version : versions) {
             const long every = std::max(1L, memoryVariables / 10);
@@ -408,6 +535,9 @@ int main(int argc, char** argv) {
     try {
         if (argc >= 2 && std::string(argv[1]) == "walk") {
             return WalkMain(argc, argv);
+        }
+        if (argc >= 2 && std::string(argv[1]) == "rawwalk") {
+            return RawWalkMain(argc, argv);
         }
         return CompareMain(argc, argv);
     } catch (const std::exception& e) {
