@@ -254,13 +254,15 @@ TEST(RunnerWork, RaisedErrorRunsTheClosingStepsThenShowsTheMessage) {
     EXPECT_EQ(host.running, (std::vector<bool>{true, false}));
 }
 
-TEST(RunnerWork, RequestKindsWithoutABranchEndWithAnError) {
+TEST(RunnerWork, EveryRequestKindHasABranch) {
     RecordingHost host;
     TRunner runner(host);
-    EXPECT_FALSE(runner.HasRequest(TRequestKind::rkOidLib));
-    EXPECT_TRUE(runner.HasRequest(TRequestKind::rkWalk));
-    EXPECT_TRUE(runner.work(DeviceSettings(TRequestKind::rkOidLib)));
-    EXPECT_EQ(host.errors.size(), 1u);
+    for (const TRequestKind kind :
+         {TRequestKind::rkUptime, TRequestKind::rkCounter32, TRequestKind::rkCounter64,
+          TRequestKind::rkScanInterfaces, TRequestKind::rkCustomOid, TRequestKind::rkWalk,
+          TRequestKind::rkOidLib, TRequestKind::rkScript, TRequestKind::rkMultigetTest}) {
+        EXPECT_TRUE(runner.HasRequest(kind)) << static_cast<int>(kind);
+    }
 }
 
 TEST(RunnerWork, CleanRunReportsNoError) {
