@@ -149,6 +149,10 @@ bool TRunner::HasRequest(TRequestKind aKind) const {
     return FRequests.contains(aKind);
 }
 
+void TRunner::RemoveRequest(TRequestKind aKind) {
+    FRequests.erase(aKind);
+}
+
 void TRunner::RegisterBuiltInRequests() {
     for (const TRequestKind kind : {TRequestKind::rkUptime, TRequestKind::rkCounter32,
                                     TRequestKind::rkCounter64, TRequestKind::rkCustomOid}) {
@@ -247,6 +251,8 @@ bool TRunner::work(const TRunnerSettings& aSettings) {
         if (raised.empty()) {
             raised = "Unknown error";
         }
+    } catch (...) {
+        raised = "Unknown error";
     }
     plain("");
     stopPressed = false;

@@ -49,6 +49,8 @@ class TRunner {
     // Adds or replaces the branch of a request kind.
     void RegisterRequest(TRequestKind aKind, TRequestHandler aHandler);
     bool HasRequest(TRequestKind aKind) const;
+    // A host that offers fewer request kinds takes the others away.
+    void RemoveRequest(TRequestKind aKind);
 
     // One timed line: local date and time, " (", milliseconds since the test started,
     // " ms) : ", the text.

@@ -254,6 +254,15 @@ TEST(RunnerWork, RaisedErrorRunsTheClosingStepsThenShowsTheMessage) {
     EXPECT_EQ(host.running, (std::vector<bool>{true, false}));
 }
 
+TEST(RunnerWork, AnythingRaisedEndsTheTestWithAMessage) {
+    RecordingHost host;
+    TRunner runner(host);
+    runner.RegisterRequest(TRequestKind::rkScript, [](TRunner&) { throw 42; });
+    EXPECT_TRUE(runner.work(DeviceSettings(TRequestKind::rkScript)));
+    EXPECT_EQ(host.errors, (std::vector<std::string>{"snmpwex|Unknown error"}));
+    EXPECT_EQ(host.running, (std::vector<bool>{true, false}));
+}
+
 TEST(RunnerWork, EveryRequestKindHasABranch) {
     RecordingHost host;
     TRunner runner(host);
@@ -263,6 +272,19 @@ TEST(RunnerWork, EveryRequestKindHasABranch) {
           TRequestKind::rkOidLib, TRequestKind::rkScript, TRequestKind::rkMultigetTest}) {
         EXPECT_TRUE(runner.HasRequest(kind)) << static_cast<int>(kind);
     }
+}
+
+TEST(RunnerWork, RequestKindTakenAwayEndsWithAnError) {
+    RecordingHost host;
+    TRunner runner(host);
+    runner.RemoveRequest(TRequestKind::rkWalk);
+    EXPECT_FALSE(runner.HasRequest(TRequestKind::rkWalk));
+    TRunnerSettings s = DeviceSettings(TRequestKind::rkWalk);
+    s.walkOid = "1.3";
+    EXPECT_TRUE(runner.work(s));
+    EXPECT_EQ(
+        host.errors,
+        (std::vector<std::string>{"snmpwex|This request kind is not available in this program."}));
 }
 
 TEST(RunnerWork, CleanRunReportsNoError) {
