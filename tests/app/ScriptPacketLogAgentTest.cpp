@@ -332,10 +332,14 @@ TEST_F(ScriptAgentTest, CliRunsScriptsAndLogsPackets) {
                                           "2c",
                                           "--community",
                                           std::string(test::kCommunity)};
+    // Every restart of the SNMP library unloads a Net-SNMP copy, which leaves Net-SNMP's own
+    // MIB table behind; a sanitizer build of the program would report it at exit. The test
+    // program itself suppresses that report for the copies it loads.
+    const std::vector<std::string> env{"APPDATA=" + appdata.string(),
+                                       "ASAN_OPTIONS=detect_leaks=0"};
     std::vector<std::string> argv = device;
     argv.insert(argv.end(), {"--log-packets", "script", script.string()});
-    const test::ProcessResult r =
-        test::runProcess(argv, {"APPDATA=" + appdata.string()}, std::chrono::seconds(60));
+    const test::ProcessResult r = test::runProcess(argv, env, std::chrono::seconds(60));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err.find("snmpwex-cli"), std::string::npos) << r.err;
     std::vector<std::string> out;
@@ -354,8 +358,7 @@ TEST_F(ScriptAgentTest, CliRunsScriptsAndLogsPackets) {
 
     argv = device;
     argv.insert(argv.end(), {"script", (scripts_ / "none.txt").string()});
-    const test::ProcessResult missing =
-        test::runProcess(argv, {"APPDATA=" + appdata.string()}, std::chrono::seconds(60));
+    const test::ProcessResult missing = test::runProcess(argv, env, std::chrono::seconds(60));
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("Cannot open file \"" + (scripts_ / "none.txt").string() + "\""),
               std::string::npos)
