@@ -21,6 +21,10 @@ std::atomic<bool> gTrackAllocations{false};
 std::atomic<size_t> gLargestAllocation{0};
 }  // namespace
 
+// The replaced global allocator pairs malloc with free; GCC 12 at -O2 inlines the delete into
+// callers that it believes used the library's operator new and warns wrongly.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(size_t aSize) {
     if (gTrackAllocations.load(std::memory_order_relaxed)) {
         size_t seen = gLargestAllocation.load(std::memory_order_relaxed);
