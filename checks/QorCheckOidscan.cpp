@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checks/OidSubtree.h"
+#include "checks/SnmpUtil.h"
 #include "oidlib/OidData.h"
 #include "oidlib/OidFile.h"
 #include "snmpclient/OIDValue.h"
@@ -59,26 +60,6 @@ std::string JoinComponents(std::vector<std::string>::const_iterator aFirst,
         text += "." + *it;
     }
     return text;
-}
-
-// Whether aOid comes after aPrevious in OID order (arc by arc, numerically).
-bool OidFollows(std::string_view aOid, std::string_view aPrevious) {
-    const auto arcs = [](std::string_view aText) {
-        if (!aText.empty() && aText.front() == '.') {
-            aText.remove_prefix(1);
-        }
-        std::vector<std::uint64_t> out;
-        std::size_t pos = 0;
-        while (pos <= aText.size()) {
-            const std::size_t dot = std::min(aText.find('.', pos), aText.size());
-            out.push_back(parseUInt64(aText.substr(pos, dot - pos)).value_or(0));
-            pos = dot + 1;
-        }
-        return out;
-    };
-    const auto a = arcs(aOid);
-    const auto b = arcs(aPrevious);
-    return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end());
 }
 
 // A number rounded to the nearest integer (halves to even) as decimal text.
@@ -342,7 +323,7 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
                    value.oid() != previous) {
                 // A device whose get-next goes backwards would keep the walk in the column
                 // forever.
-                if (fcounter > 0 && !OidFollows(value.oid(), previous)) {
+                if (fcounter > 0 && SnmpUtil::CompareOids(value.oid(), previous) <= 0) {
                     throw TQorSNMPException("Error: GetNext returned an OID that does not follow " +
                                             previous + ": " + value.oid() +
                                             ", Please contact device manufacturer for support");

@@ -9,6 +9,7 @@
 
 #include "checks/OidSubtree.h"
 #include "checks/SnmpDebug.h"
+#include "checks/SnmpUtil.h"
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/QorSNMPException.h"
 #include "values/FormatSettings.h"
@@ -89,23 +90,6 @@ std::string PaddedIndex(const std::string& aIndex) {
         return aIndex;
     }
     return (*number < 10 ? "00" : "0") + std::to_string(*number);
-}
-
-// Whether aOid comes after aPrevious in OID order (arc by arc, numerically).
-bool OidFollows(std::string_view aOid, std::string_view aPrevious) {
-    const auto arcs = [](std::string_view aText) {
-        std::vector<std::uint64_t> out;
-        std::size_t pos = 0;
-        while (pos <= aText.size()) {
-            const std::size_t dot = std::min(aText.find('.', pos), aText.size());
-            out.push_back(parseUInt64(aText.substr(pos, dot - pos)).value_or(0));
-            pos = dot + 1;
-        }
-        return out;
-    };
-    const auto a = arcs(aOid);
-    const auto b = arcs(aPrevious);
-    return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end());
 }
 
 std::string Child(const char* aColumn, const std::string& aIndex) {
@@ -254,7 +238,7 @@ void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
             throw TQorSNMPException("#N" + std::to_string(walkResult));
         }
         // A device whose get-next goes backwards would keep the walk in the table forever.
-        if (isInSubtree(oid, endRoot) && !OidFollows(oid, previous)) {
+        if (isInSubtree(oid, endRoot) && SnmpUtil::CompareOids(oid, previous) <= 0) {
             throw TQorSNMPException("Error: GetNext returned an OID that does not follow " +
                                     previous + ": " + oid +
                                     ", Please contact device manufacturer for support");
