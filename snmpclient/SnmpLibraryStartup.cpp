@@ -223,6 +223,20 @@ int32_t start(StartupState& s, const SNMPLibraryLocations& locations) {
     return s.result;
 }
 
+// Deletes the temporary folders of the data folder and the current one; true when the current
+// temporary folder is gone.
+bool removeFoldersAfterStop(const StartupState& s) {
+    if (s.locations) {
+        removeTempFolders(s.locations->dataFolder);
+    }
+    if (s.tempFolder.empty()) {
+        return true;
+    }
+    std::error_code ec;
+    fs::remove_all(s.tempFolder.parent_path(), ec);
+    return !nameTaken(s.tempFolder.parent_path());
+}
+
 }  // namespace
 
 SNMPLibraryLocations defaultSNMPLibraryLocations() {
@@ -289,16 +303,14 @@ void StopSNMPLibrary() {
     StartupState& s = state();
     const std::lock_guard lock(s.lock);
     FreeSNMP();
-    std::this_thread::sleep_for(kUnloadDelay);
     releaseLock(s);
-    if (s.locations) {
-        removeTempFolders(s.locations->dataFolder);
+    // Unloaded copies hold no files here, so the folders normally go at once; the pause for
+    // copies still letting go of their files is taken only when a delete did not succeed.
+    if (!removeFoldersAfterStop(s)) {
+        std::this_thread::sleep_for(kUnloadDelay);
+        removeFoldersAfterStop(s);
     }
-    if (!s.tempFolder.empty()) {
-        std::error_code ec;
-        fs::remove_all(s.tempFolder.parent_path(), ec);
-        s.tempFolder.clear();
-    }
+    s.tempFolder.clear();
 }
 
 int32_t RestartSNMPLibrary() {

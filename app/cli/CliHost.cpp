@@ -1,5 +1,7 @@
 #include "app/cli/CliHost.h"
 
+#include <algorithm>
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
@@ -14,6 +16,11 @@ namespace {
 // Values from a device are bytes; shown to a person they are read as UTF-8, with every
 // invalid sequence replaced (never dropped).
 std::string Displayable(const std::string& aText) {
+    // Most lines are plain ASCII and already valid as they are.
+    if (std::all_of(aText.begin(), aText.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return aText;
+    }
     const QByteArray bytes(aText.data(), static_cast<qsizetype>(aText.size()));
     return QString::fromUtf8(bytes).toStdString();
 }
@@ -35,6 +42,13 @@ void TCliHost::ShowError(const std::string& aTitle, const std::string& aText) {
 }
 
 void TCliHost::ProcessEvents() {
+    // A walk asks for this once per variable; nothing here needs events more often than a
+    // person would notice, and each round costs a system call.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FLastEvents < kEventInterval) {
+        return;
+    }
+    FLastEvents = now;
     if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::processEvents();
     }

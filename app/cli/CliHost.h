@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <ostream>
 
 #include "app/RunnerHost.h"
@@ -24,6 +25,8 @@ class TCliHost : public IRunnerHost {
     std::ostream& FOut;
     std::ostream& FErr;
     const std::atomic<bool>& FStop;
+    static constexpr std::chrono::milliseconds kEventInterval{20};
+    std::chrono::steady_clock::time_point FLastEvents{};
 };
 
 }  // namespace snmpwex::cli
