@@ -13,6 +13,10 @@ constexpr const char* kAppType = "zyqo";
 // Net-SNMP's library store and its persistent-directory string.
 constexpr int kLibraryStore = 0;
 constexpr int kPersistentDirectory = 8;
+// Net-SNMP's switches that keep it from reading and writing its persistent file (the store
+// routine checks the first one, the save at shutdown the second).
+constexpr int kDisablePersistentLoad = 35;
+constexpr int kDisablePersistentSave = 36;
 
 template <typename F>
 void bind(void* handle, F& target, const char* name) {
@@ -103,6 +107,11 @@ void tsnmpdll::loaddll() {
         persistent.erase(dot);
     }
     netsnmp_ds_set_string(kLibraryStore, kPersistentDirectory, persistent.c_str());
+    // A copy's persistent folder starts empty and goes with the temporary folder when the
+    // program stops: the state Net-SNMP would save there at shutdown is never read again, and
+    // saving it costs an fsync per copy on every unload.
+    netsnmp_ds_set_boolean(kLibraryStore, kDisablePersistentLoad, 1);
+    netsnmp_ds_set_boolean(kLibraryStore, kDisablePersistentSave, 1);
     if (fwinsock_startup != nullptr) {
         fwinsock_startup();
     }

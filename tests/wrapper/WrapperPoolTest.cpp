@@ -185,6 +185,22 @@ TEST_F(WrapperPool, FreeSnmpLeavesNoPool) {
     EXPECT_EQ(StartSession3(true, false, 0), 1);
 }
 
+// A copy's persistent folder is thrown away with the temporary folder: neither a reload nor the
+// final unload writes Net-SNMP's persistent state into it.
+TEST_F(WrapperPool, CopiesSaveNoPersistentState) {
+    ASSERT_EQ(init(100), 0);
+    const int32_t held = StartSession3(true, false, 0);
+    ASSERT_EQ(held, 1);
+    EndSession(held);
+    ASSERT_EQ(StartSession3(true, true, 0), held);
+    EndSession(held);
+    FreeSNMP();
+    for (const char* copy : {"snmp1", "snmp2"}) {
+        EXPECT_TRUE(fs::is_directory(temp.path() / copy)) << copy;
+        EXPECT_FALSE(fs::exists(temp.path() / copy / "zyqo.conf")) << copy;
+    }
+}
+
 // A library file that cannot be used leaves no pool behind, and the code tells why.
 TEST_F(WrapperPool, UnusableLibraryFileGivesItsCodeAndNoPool) {
     const fs::path text = temp.path() / "notalibrary.so";
