@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "framework/HalIP.h"
 #include "framework/HalProperty.h"
@@ -16,6 +17,8 @@
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SNMPSecurity.h"
 #include "snmpclient/SNMPSessionCache.h"
+#include "snmpclient/SessionReadAhead.h"
+#include "snmpclient/SessionRecord.h"
 #include "snmpclient/VariableDecoder.h"
 #include "wrapper/HalvernSNMPWrapper.h"
 
@@ -106,6 +109,10 @@ std::string DottedOid(const netsnmp_variable_list& aVariable) {
     return text;
 }
 
+bool PortFits16Bits(std::int32_t aPort) {
+    return aPort >= 0 && aPort <= 0xFFFF;
+}
+
 std::int32_t SaturatedInt32(long aValue) {
     return static_cast<std::int32_t>(std::clamp<long>(aValue,
                                                       std::numeric_limits<std::int32_t>::min(),
@@ -152,6 +159,12 @@ class TInstanceLease {
     TInstanceLease(const TInstanceLease&) = delete;
     TInstanceLease& operator=(const TInstanceLease&) = delete;
     std::int32_t Index() const { return FIndex; }
+    // Hands the instance over to whoever gives it back instead.
+    std::int32_t Release() {
+        const std::int32_t index = FIndex;
+        FIndex = -1;
+        return index;
+    }
 
   private:
     std::int32_t FIndex;
@@ -165,6 +178,11 @@ class TSessionHolder {
     TSessionHolder(const TSessionHolder&) = delete;
     TSessionHolder& operator=(const TSessionHolder&) = delete;
     void* Handle() const { return FHandle; }
+    void* Release() {
+        void* handle = FHandle;
+        FHandle = nullptr;
+        return handle;
+    }
     void Close() {
         if (FHandle != nullptr) {
             void* handle = FHandle;
@@ -227,6 +245,28 @@ class TNetSnmpText {
     char* FText = nullptr;
 };
 
+// Runs on the read-ahead helper thread: a v1 or v2c session as an attempt would open it.
+TOpenedSession OpenSessionAhead(TSessionRecord aRecord, std::int32_t aSecurityId) {
+    const std::int32_t index = StartSession3(0, 0, aSecurityId);
+    TInstanceLease lease(index);
+    if (index < 0) {
+        return {};
+    }
+    netsnmp_session session;
+    std::memset(&session, 0, sizeof session);
+    hsw_snmp_sess_init(index, &session);
+    aRecord.Apply(session);
+    void* handle = nullptr;
+    {
+        std::lock_guard guard(SessionOpenLock());
+        handle = hsw_snmp_sess_open(index, &session);
+    }
+    if (handle == nullptr) {
+        return {};
+    }
+    return TOpenedSession{lease.Release(), handle};
+}
+
 std::int32_t ToInt32(std::int64_t aValue, const char* aKey) {
     if (aValue < std::numeric_limits<std::int32_t>::min() ||
         aValue > std::numeric_limits<std::int32_t>::max()) {
@@ -246,6 +286,48 @@ struct TSNMPNet::TAttemptOutcome {
 
 TSNMPNet::TSNMPNet() = default;
 TSNMPNet::~TSNMPNet() = default;
+
+std::optional<TSessionRecord> TSNMPNet::ReadAheadRecord(int aAttempt, bool aLogging) const {
+    const bool communityVersion = FConfig.Version == snmpverV1 || FConfig.Version == snmpverV2c;
+    if (aAttempt > 0 || aLogging || FConfig.Reload || !FConfig.Logfile.empty() ||
+        !communityVersion || !PortFits16Bits(FConfig.Port)) {
+        return std::nullopt;
+    }
+    return TSessionRecord::FromConfig(FConfig);
+}
+
+std::optional<TOpenedSession> TSNMPNet::TakeSessionOpenedAhead(
+    const std::optional<TSessionRecord>& aRecord) {
+    if (!FReadAhead) {
+        return std::nullopt;
+    }
+    if (!aRecord || FAheadRecord != aRecord) {
+        FReadAhead->DiscardNext();
+        return std::nullopt;
+    }
+    return FReadAhead->TakeNext();
+}
+
+bool TSNMPNet::StartReadAhead(const std::optional<TSessionRecord>& aRecord, bool aTookAhead) {
+    const bool repeated = aRecord && (aTookAhead || FLastRecord == aRecord);
+    FLastRecord = aRecord;
+    if (!repeated) {
+        return false;
+    }
+    try {
+        if (!FReadAhead) {
+            FReadAhead = std::make_unique<TSessionReadAhead>();
+        }
+        FAheadRecord = aRecord;
+        FReadAhead->OpenNext([record = *aRecord, securityId = FConfig.SecurityId] {
+            return OpenSessionAhead(record, securityId);
+        });
+    } catch (const std::system_error&) {
+        // No helper thread could start: requests open and close their sessions themselves.
+        return false;
+    }
+    return true;
+}
 
 std::int32_t TSNMPNet::DoRequestText(std::string& aOid, std::string& aValue, bool aSigned,
                                      std::uint8_t aPduType) {
@@ -295,10 +377,15 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
         throw std::out_of_range("Range check error: security id " +
                                 std::to_string(FConfig.SecurityId) + " is negative");
     }
+    const bool logging = hasOnInfo();
+    const std::optional<TSessionRecord> readAhead = ReadAheadRecord(aAttempt, logging);
+    const std::optional<TOpenedSession> ahead = TakeSessionOpenedAhead(readAhead);
     const std::int32_t index =
-        StartSession3(FConfig.Version == snmpverV3, FConfig.Reload, FConfig.SecurityId);
+        ahead ? ahead->Index
+              : StartSession3(FConfig.Version == snmpverV3, FConfig.Reload, FConfig.SecurityId);
     FConfig.Reload = false;
     TInstanceLease lease(index);
+    TSessionHolder openedAhead(index, ahead ? ahead->Handle : nullptr);
     if (index < 0) {
         result = kSNMPResultNoSession;
         SetAll(aList, "Could not create SNMP Session (" + std::to_string(index) + ")", result);
@@ -310,7 +397,6 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
         hsw_snmp_enable_filelog(index, LogfileName(FConfig.Logfile, index).c_str(), 0);
     }
 
-    const bool logging = hasOnInfo();
     const std::string P = logging ? "DoRequest[" + RightAligned2(aAttempt) + "]" : std::string();
     const auto log = [&](const std::string& aText) {
         if (logging) {
@@ -322,10 +408,8 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
 
     int state = 2;
     // Texts that the session record points at while the session is prepared and opened.
-    std::string community = FConfig.Community;
-    std::string context = FConfig.Context;
-    std::string peer;
-    std::string localName = FConfig.LocalIp;
+    TSessionRecord record;
+    std::string& peer = record.Peer;
     std::string user = FConfig.User;
     const std::string& authPass = FConfig.AuthPass;
     const std::string& encPass = FConfig.EncPass;
@@ -337,43 +421,15 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
     try {
         log(" Init Session");
         hsw_snmp_sess_init(index, &session);
-        session.community = reinterpret_cast<u_char*>(community.data());
-        session.community_len = community.size();
-        if (!context.empty()) {
-            session.contextName = context.data();
-            session.contextNameLen = context.size();
-        }
-        if (FConfig.Port < 0 || FConfig.Port > 0xFFFF) {
+        if (!PortFits16Bits(FConfig.Port)) {
             throw std::out_of_range("Range check error: port " + std::to_string(FConfig.Port) +
                                     " does not fit 16 bits");
         }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        session.remote_port = static_cast<u_short>(FConfig.Port);
-#pragma GCC diagnostic pop
-        session.timeout = FConfig.Timeout;
-        session.retries = 0;
-        peer = FConfig.Host + ":" + std::to_string(FConfig.Port);
-        session.peername = peer.data();
-        if (!localName.empty()) {
-            session.localname = localName.data();
-        }
+        record = TSessionRecord::FromConfig(FConfig);
+        record.Apply(session);
         state = 3;
         log(" Init; Host: " + peer + ", Timeout: " + std::to_string(FConfig.Timeout) +
             ", Version: " + std::to_string(static_cast<int>(FConfig.Version)));
-        switch (FConfig.Version) {
-            case snmpverV1:
-                session.version = SNMP_VERSION_1;
-                break;
-            case snmpverV2c:
-                session.version = SNMP_VERSION_2c;
-                break;
-            case snmpverV3:
-                session.version = SNMP_VERSION_3;
-                break;
-            default:
-                break;
-        }
 
         std::int32_t keyResult = 0;
         if (FConfig.Version == snmpverV3) {
@@ -452,7 +508,10 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
                 }
             }
             void* handle = nullptr;
-            {
+            if (ahead) {
+                // Opened on the helper thread from the same record.
+                handle = openedAhead.Release();
+            } else {
                 std::lock_guard guard(SessionOpenLock());
                 log(" Session: Open");
                 handle = hsw_snmp_sess_open(index, &session);
@@ -475,6 +534,7 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
             } else {
                 state = 16;
                 TSessionHolder opened(index, handle);
+                const bool closeOnHelper = StartReadAhead(readAhead, ahead.has_value());
                 TPduHolder request(index);
                 log(" Session: Send Request");
                 if (aPduType == kSNMPMsgGet) {
@@ -576,7 +636,11 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
                     }
                 }
                 state = 32;
-                opened.Close();
+                if (closeOnHelper) {
+                    FReadAhead->Close(TOpenedSession{lease.Release(), opened.Release()});
+                } else {
+                    opened.Close();
+                }
                 state = 33;
             }
         }

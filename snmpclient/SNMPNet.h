@@ -4,13 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "snmpclient/SNMPObject.h"
+#include "snmpclient/SessionRecord.h"
 
 struct snmp_pdu;
 
 namespace snmpwex {
+
+class TSessionReadAhead;
+struct TOpenedSession;
 
 class TSNMPNet : public TSNMPObject {
   public:
@@ -42,6 +48,22 @@ class TSNMPNet : public TSNMPObject {
     std::int32_t ProcessResponse(const snmp_pdu* aResponse, TOIDValueList& aList,
                                  std::uint8_t aPduType, bool aSigned,
                                  const std::string& aLogPrefix);
+
+    // Read-ahead: a request that repeats the session record of the one before (a walk) has
+    // the next request's session opened on a helper thread while it waits for its answer.
+    // Only first attempts of v1 and v2c without packet log or trace take part: their sessions
+    // share library instance 0 and carry nothing from one request to the next.
+    std::optional<TSessionRecord> ReadAheadRecord(int aAttempt, bool aLogging) const;
+    // The session opened ahead for aRecord; one opened for another record is closed.
+    std::optional<TOpenedSession> TakeSessionOpenedAhead(
+        const std::optional<TSessionRecord>& aRecord);
+    // Asks for the next request's session when this request repeats the last record; true when
+    // this request's session is then closed on the helper thread.
+    bool StartReadAhead(const std::optional<TSessionRecord>& aRecord, bool aTookAhead);
+
+    std::unique_ptr<TSessionReadAhead> FReadAhead;
+    std::optional<TSessionRecord> FAheadRecord;  // what the session opened ahead was opened for
+    std::optional<TSessionRecord> FLastRecord;   // the read-ahead record of the last request
 };
 
 }  // namespace snmpwex
