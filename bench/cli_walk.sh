@@ -59,7 +59,8 @@ for mode in v2c v3-authPriv; do
     vars=$(grep -ac ' = "' "$scratch/out" || true)
     # shellcheck disable=SC2086
     tool_times+=("$(ms_of snmpwalk -m "" -On -r 0 -t 5 ${tool_args[$mode]} "$peer" .1)")
-    tool_vars=$(grep -ac '^\.1.* = ' "$scratch/out" || true)
+    # snmpwalk ends with "<last OID> = No more variables left in this MIB View": not a variable.
+    tool_vars=$(grep -a '^\.1.* = ' "$scratch/out" | grep -vc ' = No more variables left' || true)
   done
   c=$(printf '%s\n' "${cli_times[@]}" | median)
   t=$(printf '%s\n' "${tool_times[@]}" | median)
