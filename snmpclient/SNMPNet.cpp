@@ -302,7 +302,8 @@ std::optional<TOpenedSession> TSNMPNet::TakeSessionOpenedAhead(
         return std::nullopt;
     }
     if (!aRecord || FAheadRecord != aRecord) {
-        FReadAhead->DiscardNext();
+        FReadAhead->DiscardAll();
+        FAheadRecord.reset();
         return std::nullopt;
     }
     return FReadAhead->TakeNext();
@@ -319,7 +320,7 @@ bool TSNMPNet::StartReadAhead(const std::optional<TSessionRecord>& aRecord, bool
             FReadAhead = std::make_unique<TSessionReadAhead>();
         }
         FAheadRecord = aRecord;
-        FReadAhead->OpenNext([record = *aRecord, securityId = FConfig.SecurityId] {
+        FReadAhead->KeepReady([record = *aRecord, securityId = FConfig.SecurityId] {
             return OpenSessionAhead(record, securityId);
         });
     } catch (const std::system_error&) {

@@ -50,19 +50,19 @@ class TSNMPNet : public TSNMPObject {
                                  const std::string& aLogPrefix);
 
     // Read-ahead: a request that repeats the session record of the one before (a walk) has
-    // the next request's session opened on a helper thread while it waits for its answer.
+    // the sessions of the next requests opened on a helper thread while it waits for its answer.
     // Only first attempts of v1 and v2c without packet log or trace take part: their sessions
     // share library instance 0 and carry nothing from one request to the next.
     std::optional<TSessionRecord> ReadAheadRecord(int aAttempt, bool aLogging) const;
-    // The session opened ahead for aRecord; one opened for another record is closed.
+    // A session opened ahead for aRecord; those opened for another record are closed.
     std::optional<TOpenedSession> TakeSessionOpenedAhead(
         const std::optional<TSessionRecord>& aRecord);
-    // Asks for the next request's session when this request repeats the last record; true when
-    // this request's session is then closed on the helper thread.
+    // Has sessions kept ready for the next requests when this request repeats the last record;
+    // true when this request's session is then closed on the helper thread.
     bool StartReadAhead(const std::optional<TSessionRecord>& aRecord, bool aTookAhead);
 
     std::unique_ptr<TSessionReadAhead> FReadAhead;
-    std::optional<TSessionRecord> FAheadRecord;  // what the session opened ahead was opened for
+    std::optional<TSessionRecord> FAheadRecord;  // what the sessions opened ahead are opened for
     std::optional<TSessionRecord> FLastRecord;   // the read-ahead record of the last request
 };
 

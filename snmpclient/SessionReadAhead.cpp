@@ -19,11 +19,9 @@ TSessionReadAhead::~TSessionReadAhead() {
     {
         const std::lock_guard lock(FLock);
         FQuit = true;
-        FPendingOpen.reset();
-        if (FReady) {
-            FToClose.push_back(*FReady);
-            FReady.reset();
-        }
+        FOpen.reset();
+        FToClose.insert(FToClose.end(), FReady.begin(), FReady.end());
+        FReady.clear();
     }
     FWork.notify_one();
     if (FThread.joinable()) {
@@ -31,44 +29,61 @@ TSessionReadAhead::~TSessionReadAhead() {
     }
 }
 
-void TSessionReadAhead::EnsureThread() {
+void TSessionReadAhead::WakeHelper(std::unique_lock<std::mutex>& aLock) {
+    if (!FHelperIdle) {
+        return;  // busy: it looks for more work before it rests
+    }
+    FHelperIdle = false;
+    aLock.unlock();
+    FWork.notify_one();
+    aLock.lock();
+}
+
+void TSessionReadAhead::KeepReady(TOpenFunction aOpen) {
+    std::unique_lock lock(FLock);
     if (!FThread.joinable()) {
         FThread = std::thread([this] { Run(); });
     }
-}
-
-void TSessionReadAhead::OpenNext(TOpenFunction aOpen) {
-    {
-        const std::lock_guard lock(FLock);
-        EnsureThread();
-        if (FReady) {
-            FToClose.push_back(*FReady);
-            FReady.reset();
-        }
-        FPendingOpen = std::move(aOpen);
+    if (!FOpen) {
+        FOpen = std::move(aOpen);
+        ++FGeneration;
+        WakeHelper(lock);
+    } else if (FReady.size() < kRefillBelow) {
+        WakeHelper(lock);
     }
-    FWork.notify_one();
 }
 
 std::optional<TOpenedSession> TSessionReadAhead::TakeNext() {
     std::unique_lock lock(FLock);
-    FOpened.wait(lock, [this] { return !FOpening && !FPendingOpen; });
-    std::optional<TOpenedSession> session = FReady;
-    FReady.reset();
+    FOpened.wait(lock, [this] { return !FReady.empty() || !FOpening; });
+    if (FReady.empty()) {
+        return std::nullopt;
+    }
+    const TOpenedSession session = FReady.front();
+    FReady.pop_front();
+    if (FOpen && FReady.size() < kRefillBelow) {
+        WakeHelper(lock);
+    }
     return session;
 }
 
-void TSessionReadAhead::DiscardNext() {
-    if (std::optional<TOpenedSession> session = TakeNext()) {
-        Close(*session);
+void TSessionReadAhead::DiscardAll() {
+    std::unique_lock lock(FLock);
+    FOpen.reset();
+    ++FGeneration;
+    FToClose.insert(FToClose.end(), FReady.begin(), FReady.end());
+    FReady.clear();
+    // An open under way ends up closed: its generation is gone.
+    if (!FToClose.empty()) {
+        WakeHelper(lock);
     }
 }
 
 void TSessionReadAhead::Close(TOpenedSession aSession) {
     {
         const std::lock_guard lock(FLock);
-        // Not worth a wake-up of its own: the helper closes it after its next open, at the
-        // latest when it ends.
+        // Not worth a wake-up of its own: the helper closes it when it next runs, at the latest
+        // when it ends.
         if (FThread.joinable() && !FQuit) {
             FToClose.push_back(aSession);
             return;
@@ -80,30 +95,31 @@ void TSessionReadAhead::Close(TOpenedSession aSession) {
 void TSessionReadAhead::Run() {
     std::unique_lock lock(FLock);
     for (;;) {
-        FWork.wait(lock, [this] { return FQuit || FPendingOpen || !FToClose.empty(); });
-        // An open comes first: the next request may already wait for it.
-        if (FPendingOpen) {
-            TOpenFunction open = std::move(*FPendingOpen);
-            FPendingOpen.reset();
+        // Opens come first: the next request may already wait for one.
+        if (FOpen && FReady.size() < kReady && !FQuit) {
+            const TOpenFunction open = *FOpen;
+            const std::size_t generation = FGeneration;
             FOpening = true;
             lock.unlock();
             TOpenedSession opened;
             try {
                 opened = open();
             } catch (...) {
-                // Nothing was opened: the request that asks for it opens its own session and
+                // Nothing was opened: the request that needs a session opens its own and
                 // reports whatever goes wrong there.
                 opened = TOpenedSession{};
             }
             lock.lock();
             FOpening = false;
-            if (opened.Handle != nullptr) {
-                // Asked for again meanwhile, or no longer wanted: the newer request wins.
-                if (FPendingOpen || FQuit) {
-                    FToClose.push_back(opened);
-                } else {
-                    FReady = opened;
+            if (opened.Handle == nullptr) {
+                // Rest until asked again rather than fail over and over.
+                if (generation == FGeneration) {
+                    FOpen.reset();
                 }
+            } else if (generation != FGeneration || FQuit) {
+                FToClose.push_back(opened);
+            } else {
+                FReady.push_back(opened);
             }
             lock.unlock();
             FOpened.notify_all();
@@ -121,6 +137,9 @@ void TSessionReadAhead::Run() {
         if (FQuit) {
             return;
         }
+        FHelperIdle = true;
+        FWork.wait(lock, [this] { return !FHelperIdle || FQuit; });
+        FHelperIdle = false;
     }
 }
 

@@ -1,10 +1,11 @@
-// Opens the Net-SNMP session of the next request on a helper thread while the current request
+// Opens the Net-SNMP sessions of the next requests on a helper thread while the current request
 // waits for its answer, and closes finished sessions there. A walk sends one request per
 // variable, each on a fresh session; this way it pays for a session's socket set-up and
 // tear-down in time it spends waiting for the agent anyway.
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -26,33 +27,42 @@ class TSessionReadAhead {
     // the instance back itself and answers a session without handle.
     using TOpenFunction = std::function<TOpenedSession()>;
 
+    // Sessions kept open ahead. The helper is woken to open more only once the stock is down
+    // to kRefillBelow, so that a walk wakes it every few requests, not at every one.
+    static constexpr std::size_t kReady = 4;
+    static constexpr std::size_t kRefillBelow = 2;
+
     TSessionReadAhead() = default;
     // Ends the helper thread after it has closed every session still held here.
     ~TSessionReadAhead();
     TSessionReadAhead(const TSessionReadAhead&) = delete;
     TSessionReadAhead& operator=(const TSessionReadAhead&) = delete;
 
-    // Starts opening one session with aOpen; a session opened before and not taken is closed.
-    void OpenNext(TOpenFunction aOpen);
-    // The session of the last OpenNext, once its open has ended; none when nothing was asked
-    // for or the open failed.
+    // Keeps sessions opened with aOpen ready. While sessions are being kept ready, aOpen is
+    // taken to open the same kind of session as before and is not used: DiscardAll first to
+    // change it. Starts the helper thread the first time; throws std::system_error if it cannot.
+    void KeepReady(TOpenFunction aOpen);
+    // A session opened ahead, waiting for an open under way; none when none is open or coming
+    // (also after an open failed: the helper then rests until the next KeepReady).
     std::optional<TOpenedSession> TakeNext();
-    // Drops the session of the last OpenNext without using it.
-    void DiscardNext();
-    // Closes a session and gives its instance back, on the helper thread after its next open.
+    // Closes every session opened ahead and stops opening more.
+    void DiscardAll();
+    // Closes a session and gives its instance back, on the helper thread when it next runs.
     void Close(TOpenedSession aSession);
 
   private:
     void Run();
-    void EnsureThread();
+    void WakeHelper(std::unique_lock<std::mutex>& aLock);
 
     std::mutex FLock;
     std::condition_variable FWork;    // the helper waits for something to do
     std::condition_variable FOpened;  // takers wait for an open to end
     std::thread FThread;
-    std::optional<TOpenFunction> FPendingOpen;  // asked for, not yet started
+    std::optional<TOpenFunction> FOpen;  // how sessions are opened ahead; none: open none
+    std::size_t FGeneration = 0;         // counts KeepReady/DiscardAll: tells stale opens apart
     bool FOpening = false;
-    std::optional<TOpenedSession> FReady;  // opened, not yet taken
+    bool FHelperIdle = false;
+    std::deque<TOpenedSession> FReady;
     std::deque<TOpenedSession> FToClose;
     bool FQuit = false;
 };

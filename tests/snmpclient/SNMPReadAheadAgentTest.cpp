@@ -18,6 +18,7 @@
 
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/SNMPNet.h"
+#include "snmpclient/SessionReadAhead.h"
 #include "tests/snmpclient/SessionTestSupport.h"
 #include "tests/support/SnmpAgent.h"
 
@@ -124,8 +125,8 @@ TEST_F(SNMPReadAheadAgent, ChangedSettingsAreNeverAnsweredOnASessionOpenedAhead)
         SetTimeoutMicroseconds(*net, kShortTimeout);
         const TSNMPConfig original = net->GetConfig();
         std::string value;
-        // Three requests with the same settings: the third ran on a session opened ahead and
-        // asked for the next one.
+        // Three requests with the same settings: the third ran on a session opened ahead, and
+        // more are kept ready for the old settings.
         for (int i = 0; i < 3; ++i) {
             ASSERT_EQ(net->Get(std::string(kSysNameOid), value, false), 0);
         }
@@ -152,9 +153,9 @@ TEST_F(SNMPReadAheadAgent, NoSessionOutlivesItsClient) {
         auto net = MakeClient(Credentials::v2c(), agent().port());
         const std::vector<WalkStep> walked = Walk(*net, "1", 60);
         EXPECT_EQ(std::get<0>(walked.back()), 0);
-        // Finished sessions are closed as the walk goes on: still open are the one opened
-        // ahead, the last one used and at most one the helper is closing right now.
-        EXPECT_LE(OpenDescriptors(), before + 3);
+        // Finished sessions are closed as the walk goes on: still open are those kept ready,
+        // the last one used and those waiting for the helper's next round to close them.
+        EXPECT_LE(OpenDescriptors(), before + 2 * TSessionReadAhead::kReady + 1);
     }
     EXPECT_EQ(OpenDescriptors(), before);
 }
