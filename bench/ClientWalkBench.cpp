@@ -415,9 +415,11 @@ int CompareMain(int argc, char** argv) {
 
     std::printf("agent on 127.0.0.1:%s, %d runs per side, whole tree below .%s\n", port.c_str(),
                 runs, root.c_str());
-    std::printf("%-4s %12s %12s %7s %9s %9s %11s %11s %8s %8s\n", "ver", "client [s]",
-                "snmpwalk [s]", "ratio", "vars", "vars(nw)", "client KB", "snmpwalk KB", "cpu cl",
-                "cpu nw");
+    // "ratio" compares the medians; "pair" is the median of each round's ratio, which a machine
+    // that gets slower or faster during the runs moves less.
+    std::printf("%-4s %12s %12s %7s %7s %9s %9s %11s %11s %8s %8s\n", "ver", "client [s]",
+                "snmpwalk [s]", "ratio", "pair", "vars", "vars(nw)", "client KB", "snmpwalk KB",
+                "cpu cl", "cpu nw");
     int failures = 0;
     for (const std::string& version : versions) {
         const test::Credentials credentials = CredentialsFor(version);
@@ -464,9 +466,14 @@ int CompareMain(int argc, char** argv) {
         }
         const double clientMedian = Median(clientTimes);
         const double toolMedian = Median(toolTimes);
-        std::printf("%-4s %12.4f %12.4f %7.3f %9ld %9ld %11ld %11ld %8.3f %8.3f\n", version.c_str(),
-                    clientMedian, toolMedian, clientMedian / toolMedian, clientVars, toolVars,
-                    Max(clientRss), Max(toolRss), Median(clientCpu), Median(toolCpu));
+        std::vector<double> pairRatios;
+        for (std::size_t i = 0; i < clientTimes.size() && i < toolTimes.size(); ++i) {
+            pairRatios.push_back(clientTimes[i] / toolTimes[i]);
+        }
+        std::printf("%-4s %12.4f %12.4f %7.3f %7.3f %9ld %9ld %11ld %11ld %8.3f %8.3f\n",
+                    version.c_str(), clientMedian, toolMedian, clientMedian / toolMedian,
+                    Median(pairRatios), clientVars, toolVars, Max(clientRss), Max(toolRss),
+                    Median(clientCpu), Median(toolCpu));
         std::fflush(stdout);
     }
 

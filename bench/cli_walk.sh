@@ -50,22 +50,35 @@ tool_args[v2c]="-v 2c -c public"
 cli_args[v3-authPriv]="--version 3 --user demo-sha-aes --auth sha --priv aes"
 tool_args[v3-authPriv]="-v 3 -u demo-sha-aes -l authPriv -a SHA -A $SNMPWEX_AUTH_PASS -x AES -X $SNMPWEX_PRIV_PASS"
 
-printf '%-12s %8s %12s %14s %7s\n' "walk of 1" "vars" "cli ms" "snmpwalk ms" "ratio"
+# "ratio" compares the medians; "pair" is the median of each round's ratio, which a machine that
+# gets slower or faster during the runs moves less. One untimed round first warms both sides up,
+# and the side that goes first alternates.
+printf '%-12s %11s %8s %12s %7s %7s\n' "walk of 1" "vars" "cli ms" "snmpwalk ms" "ratio" "pair"
 for mode in v2c v3-authPriv; do
-  cli_times=() tool_times=()
-  for ((i = 0; i < runs; i++)); do
-    # shellcheck disable=SC2086
-    cli_times+=("$(ms_of "$cli" --host 127.0.0.1 --port "$SNMPWEX_DEMO_PORT" --timeout 5 ${cli_args[$mode]} walk 1)")
-    vars=$(grep -ac ' = "' "$scratch/out" || true)
-    # shellcheck disable=SC2086
-    tool_times+=("$(ms_of snmpwalk -m "" -On -r 0 -t 5 ${tool_args[$mode]} "$peer" .1)")
-    # snmpwalk ends with "<last OID> = No more variables left in this MIB View": not a variable.
-    tool_vars=$(grep -a '^\.1.* = ' "$scratch/out" | grep -vc ' = No more variables left' || true)
+  cli_times=() tool_times=() pairs=()
+  for ((i = -1; i < runs; i++)); do
+    for side in 0 1; do
+      if (((side == 0) == (i % 2 == 0))); then
+        # shellcheck disable=SC2086
+        c=$(ms_of "$cli" --host 127.0.0.1 --port "$SNMPWEX_DEMO_PORT" --timeout 5 ${cli_args[$mode]} walk 1)
+        vars=$(grep -ac ' = "' "$scratch/out" || true)
+      else
+        # shellcheck disable=SC2086
+        t=$(ms_of snmpwalk -m "" -On -r 0 -t 5 ${tool_args[$mode]} "$peer" .1)
+        # snmpwalk ends with "<last OID> = No more variables left in this MIB View": not a variable.
+        tool_vars=$(grep -a '^\.1.* = ' "$scratch/out" | grep -vc ' = No more variables left' || true)
+      fi
+    done
+    if ((i >= 0)); then
+      cli_times+=("$c") tool_times+=("$t")
+      pairs+=("$(awk -v c="$c" -v t="$t" 'BEGIN {printf "%.4f", (t > 0) ? c / t : 0}')")
+    fi
   done
   c=$(printf '%s\n' "${cli_times[@]}" | median)
   t=$(printf '%s\n' "${tool_times[@]}" | median)
-  printf '%-12s %8s %12s %14s %7s\n' "$mode" "$vars/$tool_vars" "$c" "$t" \
-    "$(awk -v c="$c" -v t="$t" 'BEGIN {printf "%.2f", (t > 0) ? c / t : 0}')"
+  p=$(printf '%s\n' "${pairs[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  printf '%-12s %11s %8s %12s %7s %7.2f\n' "$mode" "$vars/$tool_vars" "$c" "$t" \
+    "$(awk -v c="$c" -v t="$t" 'BEGIN {printf "%.2f", (t > 0) ? c / t : 0}')" "$p"
 done
 
 # Start-up: time from exec to the first datagram on a UDP port that never answers.
