@@ -38,9 +38,10 @@ class TSessionReadAhead {
     TSessionReadAhead(const TSessionReadAhead&) = delete;
     TSessionReadAhead& operator=(const TSessionReadAhead&) = delete;
 
-    // Keeps sessions opened with aOpen ready. While sessions are being kept ready, aOpen is
-    // taken to open the same kind of session as before and is not used: DiscardAll first to
-    // change it. Starts the helper thread the first time; throws std::system_error if it cannot.
+    // Keeps sessions opened with aOpen ready. Once sessions are being kept ready, later calls
+    // only top the stock up and leave their aOpen unused: DiscardAll first to open another
+    // kind of session. Starts the helper thread the first time; throws std::system_error if it
+    // cannot.
     void KeepReady(TOpenFunction aOpen);
     // A session opened ahead, waiting for an open under way; none when none is open or coming
     // (also after an open failed: the helper then rests until the next KeepReady).
