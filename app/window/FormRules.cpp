@@ -1,0 +1,76 @@
+#include "app/window/FormRules.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace snmpwex::window {
+
+namespace {
+// Version list positions.
+constexpr int kV1 = 0;
+constexpr int kV3 = 2;
+}  // namespace
+
+QString TidyCustomOid(const QString& aText) {
+    qsizetype first = 0;
+    qsizetype last = aText.size();
+    while (first < last && aText.at(first).unicode() <= u' ') {
+        ++first;
+    }
+    while (last > first && aText.at(last - 1).unicode() <= u' ') {
+        --last;
+    }
+    return aText.mid(first, last - first);
+}
+
+QString TidyWalkOid(const QString& aText) {
+    return aText.endsWith(QLatin1Char('.')) ? aText.chopped(1) : aText;
+}
+
+TFormRules::TFormRules(const TFormControls& aControls, QObject* aParent)
+    : QObject(aParent), FControls(aControls) {
+    const TFormControls& c = FControls;
+    connect(c.version, &QComboBox::currentIndexChanged, this, &TFormRules::ApplyVersionRules);
+    connect(c.customOidText, &QLineEdit::editingFinished, this,
+            [edit = c.customOidText] { edit->setText(TidyCustomOid(edit->text())); });
+    connect(c.walkOid, &QLineEdit::editingFinished, this,
+            [edit = c.walkOid] { edit->setText(TidyWalkOid(edit->text())); });
+    for (QRadioButton* button : {c.md5, c.sha, c.des, c.aes}) {
+        connect(button, &QRadioButton::clicked, this, &TFormRules::snmpv3Touched);
+    }
+    c.authPass->installEventFilter(this);
+    c.privPass->installEventFilter(this);
+}
+
+bool TFormRules::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aEvent->type() == QEvent::MouseButtonPress &&
+        (aWatched == FControls.authPass || aWatched == FControls.privPass)) {
+        emit snmpv3Touched();
+    }
+    return QObject::eventFilter(aWatched, aEvent);
+}
+
+void TFormRules::ApplyVersionRules() {
+    const TFormControls& c = FControls;
+    const int v = c.version->currentIndex();
+    const bool v3 = v == kV3;
+    c.communityLabel->setText(v3 ? tr("SNMP User:") : tr("Community:"));
+    // Disabled labels are drawn in the greyed text colour of the style.
+    for (QLabel* label : {c.authLabel, c.authPassLabel, c.privPassLabel, c.privLabel}) {
+        label->setEnabled(v3);
+    }
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{c.md5, c.sha, c.des, c.aes, c.authPass, c.privPass}) {
+        control->setEnabled(v3);
+    }
+    c.counter64->setEnabled(v != kV1);
+    if (v == kV1 && c.counter64->isChecked()) {
+        c.counter32->setChecked(true);
+    }
+}
+
+}  // namespace snmpwex::window

@@ -1,0 +1,35 @@
+// Where the window's remembered controls come from at first show and go to on close. The
+// program uses the settings file with the keyring (TSettingsStore); tests may keep them in
+// memory.
+#pragma once
+
+#include <string>
+
+#include "app/window/settings/FormSettings.h"
+
+namespace snmpwex::window {
+
+class IFormStore {
+  public:
+    virtual ~IFormStore() = default;
+    virtual TFormSettings Load() = 0;
+    // Throws std::runtime_error with a readable message when the settings cannot be kept.
+    virtual void Save(const TFormSettings& aSettings) = 0;
+    // A line for the status bar about how the settings are kept (empty when all is well).
+    virtual std::string StatusMessage() const = 0;
+};
+
+// Any store with Load, Save and StatusMessage of these shapes, borrowed.
+template <class TStore>
+class TFormStoreOf final : public IFormStore {
+  public:
+    explicit TFormStoreOf(TStore& aStore) : FStore(aStore) {}
+    TFormSettings Load() override { return FStore.Load(); }
+    void Save(const TFormSettings& aSettings) override { FStore.Save(aSettings); }
+    std::string StatusMessage() const override { return FStore.StatusMessage(); }
+
+  private:
+    TStore& FStore;
+};
+
+}  // namespace snmpwex::window

@@ -1,0 +1,74 @@
+#include "app/window/LogPane.h"
+
+#include <QFontDatabase>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace snmpwex::window {
+
+TLogPane::TLogPane(QWidget* aParent) : QPlainTextEdit(aParent) {
+    setReadOnly(true);
+    // Nothing is ever undone in a log; an undo stack would keep every walk in memory twice.
+    setUndoRedoEnabled(false);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void TLogPane::AppendLines(const QStringList& aLines) {
+    if (aLines.isEmpty()) {
+        return;
+    }
+    QScrollBar* bar = verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
+    QString text = aLines.join(QLatin1Char('\n'));
+    if (FLineCount > 0) {
+        text.prepend(QLatin1Char('\n'));
+    }
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    FLineCount += aLines.size();
+    if (following) {
+        bar->setValue(bar->maximum());
+    }
+}
+
+void TLogPane::ClearLog() {
+    clear();
+    FLineCount = 0;
+}
+
+QStringList TLogPane::Lines() const {
+    QStringList lines;
+    lines.reserve(FLineCount);
+    QTextBlock block = document()->firstBlock();
+    for (qsizetype i = 0; i < FLineCount && block.isValid(); ++i, block = block.next()) {
+        lines.append(block.text());
+    }
+    return lines;
+}
+
+bool TLogPane::SaveTo(const QString& aFile, QString& aError) const {
+    QSaveFile file(aFile);
+    if (!file.open(QIODevice::WriteOnly)) {
+        aError = file.errorString();
+        return false;
+    }
+    for (const QString& line : Lines()) {
+        file.write(line.toUtf8());
+        file.write("\n", 1);
+    }
+    if (!file.commit()) {
+        aError = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace snmpwex::window

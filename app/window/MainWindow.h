@@ -1,0 +1,92 @@
+// The tester's window: the three sections, menus and status bar, and what happens at first
+// show (settings restored, version rules, SNMP start-up checked) and on close (settings kept,
+// a running test stopped).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include "app/window/FormControls.h"
+#include "app/window/RunnerSettingsReader.h"
+#include "app/window/WindowDialogs.h"
+#include "app/window/WindowOptions.h"
+
+class QProgressBar;
+
+namespace snmpwex::window {
+
+class IFormStore;
+class TFormRules;
+class TTestController;
+class TWindowHost;
+
+// What the window is given at creation besides its settings store and dialogs.
+struct TWindowSetup {
+    // "Local IP:" entries after "Any".
+    QStringList localIps;
+    TWindowPreset preset;
+    // The SNMP library's start-up result (0, or the negative code of a failed start).
+    std::int32_t startResult = 0;
+    // The README the source tree holds, for "Online Help..." when none is installed.
+    QString sourceReadme;
+};
+
+class TMainWindow : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // The design size of the client area and the smallest the window can be made.
+    static constexpr QSize kClientSize{877, 763};
+    static constexpr QSize kMinimumSize{793, 716};
+
+    TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSetup aSetup,
+                QWidget* aParent = nullptr);
+    ~TMainWindow() override;
+
+    const TFormControls& Controls() const { return FControls; }
+    TTestController& Tests() { return *FTests; }
+    QProgressBar* ProgressBar() const { return FProgressBar; }
+    bool SettingsRestored() const { return FShown; }
+
+  signals:
+    // The first show is complete: settings restored and the start-up result reported.
+    void firstShown();
+    // A test has ended and its lines are in the log pane.
+    void testFinished();
+
+  protected:
+    void showEvent(QShowEvent* aEvent) override;
+    void closeEvent(QCloseEvent* aEvent) override;
+    void keyPressEvent(QKeyEvent* aEvent) override;
+
+  private:
+    void BuildMenus();
+    void CentreOnScreen();
+    void RestoreSettings();
+    void KeepSettings();
+    void StopTests();
+    void SaveLog();
+    void ShowAbout();
+    void OpenHelp();
+    void OnRunningChanged(bool aRunning);
+    void OnProgress(int aPercent, const QString& aText);
+    void ShowError(const QString& aTitle, const QString& aText);
+
+    IFormStore& FStore;
+    TWindowDialogs FDialogs;
+    TWindowSetup FSetup;
+    TFormControls FControls;
+    TRunnerSettingsReader FReader{FControls};
+    TFormRules* FRules = nullptr;
+    QProgressBar* FProgressBar = nullptr;
+    // Declared before the controller: the worker thread ends before the host goes.
+    std::unique_ptr<TWindowHost> FHost;
+    std::unique_ptr<TTestController> FTests;
+    bool FShown = false;
+    bool FClosed = false;
+};
+
+}  // namespace snmpwex::window

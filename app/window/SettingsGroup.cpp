@@ -1,0 +1,150 @@
+#include "app/window/SettingsGroup.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStringList>
+
+#include "app/RunnerSettings.h"
+#include "app/window/SectionBox.h"
+#include "app/window/SpinFields.h"
+
+namespace snmpwex::window {
+
+namespace {
+
+// Two radio buttons that exclude each other but not the other pairs of the section.
+QWidget* NewRadioPair(QRadioButton*& aFirst, const QString& aFirstText, QRadioButton*& aSecond,
+                      const QString& aSecondText, QWidget* aParent) {
+    auto* row = new QWidget(aParent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    aFirst = new QRadioButton(aFirstText, row);
+    aSecond = new QRadioButton(aSecondText, row);
+    layout->addWidget(aFirst);
+    layout->addWidget(aSecond);
+    layout->addStretch(1);
+    auto* group = new QButtonGroup(row);
+    group->addButton(aFirst);
+    group->addButton(aSecond);
+    aFirst->setChecked(true);
+    return row;
+}
+
+QLabel* NewLabel(const QString& aText, QWidget* aBuddy, QWidget* aParent) {
+    auto* label = new QLabel(aText, aParent);
+    label->setBuddy(aBuddy);
+    return label;
+}
+
+}  // namespace
+
+TSectionBox* NewSettingsGroup(TFormControls& c, const QStringList& aLocalIps, QWidget* aParent) {
+    auto* box = new TSectionBox(QObject::tr("1. Set SNMP Settings"), aParent);
+    QWidget* w = box->content();
+    auto* grid = new QGridLayout(w);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(1, 1);
+    int row = 0;
+    const auto addRow = [&](QLabel* aLabel, QWidget* aField) {
+        grid->addWidget(aLabel, row, 0);
+        grid->addWidget(aField, row, 1);
+        ++row;
+    };
+
+    c.localIp = new QComboBox(w);
+    c.localIp->addItem(QString::fromLatin1(kLocalIpAny));
+    c.localIp->addItems(aLocalIps);
+    c.localIp->setCurrentIndex(0);
+    addRow(NewLabel(QObject::tr("Local IP:"), c.localIp, w), c.localIp);
+
+    auto* device = new QWidget(w);
+    auto* deviceRow = new QHBoxLayout(device);
+    deviceRow->setContentsMargins(0, 0, 0, 0);
+    c.address = new QLineEdit(device);
+    c.port = NewSpinField(161, device);
+    c.port->setToolTip(QObject::tr("SNMP port of the device"));
+    deviceRow->addWidget(c.address, 1);
+    deviceRow->addWidget(c.port);
+    deviceRow->addWidget(
+        NewRadioPair(c.ipv4, QObject::tr("v4"), c.ipv6, QObject::tr("v6"), device));
+    addRow(NewLabel(QObject::tr("Device IP/Port:"), c.address, w), device);
+
+    c.version = new QComboBox(w);
+    c.version->addItems({QObject::tr("SNMP v1"), QObject::tr("SNMP v2c"), QObject::tr("SNMP v3")});
+    c.version->setCurrentIndex(0);
+    addRow(NewLabel(QObject::tr("SNMP Version:"), c.version, w), c.version);
+
+    c.community = new QLineEdit(QStringLiteral("public"), w);
+    c.communityLabel = NewLabel(QObject::tr("Community:"), c.community, w);
+    addRow(c.communityLabel, c.community);
+
+    QWidget* auth = NewRadioPair(c.md5, QObject::tr("MD5"), c.sha, QObject::tr("SHA"), w);
+    c.authLabel = NewLabel(QObject::tr("Authentication:"), c.md5, w);
+    addRow(c.authLabel, auth);
+
+    c.authPass = new QLineEdit(w);
+    c.authPass->setEchoMode(QLineEdit::Password);
+    c.authPassLabel = NewLabel(QObject::tr("Password:"), c.authPass, w);
+    addRow(c.authPassLabel, c.authPass);
+
+    QWidget* priv = NewRadioPair(c.des, QObject::tr("DES"), c.aes, QObject::tr("AES"), w);
+    c.privLabel = NewLabel(QObject::tr("Encryption:"), c.des, w);
+    addRow(c.privLabel, priv);
+
+    c.privPass = new QLineEdit(w);
+    c.privPass->setEchoMode(QLineEdit::Password);
+    c.privPassLabel = NewLabel(QObject::tr("v3 Encryption Key:"), c.privPass, w);
+    addRow(c.privPassLabel, c.privPass);
+
+    c.context = new QLineEdit(w);
+    addRow(NewLabel(QObject::tr("Context:"), c.context, w), c.context);
+
+    c.timeout = NewSpinField(2, w);
+    auto* timeout = new QWidget(w);
+    auto* timeoutRow = new QHBoxLayout(timeout);
+    timeoutRow->setContentsMargins(0, 0, 0, 0);
+    timeoutRow->addWidget(c.timeout);
+    timeoutRow->addStretch(1);
+    addRow(NewLabel(QObject::tr("Timeout:"), c.timeout, w), timeout);
+
+    auto* advanced = new QLabel(QObject::tr("Advanced Settings"), w);
+    QFont heading = advanced->font();
+    heading.setBold(true);
+    advanced->setFont(heading);
+    grid->addWidget(advanced, row++, 0, 1, 2);
+
+    auto* options = new QWidget(w);
+    auto* optionGrid = new QGridLayout(options);
+    optionGrid->setContentsMargins(0, 0, 0, 0);
+    optionGrid->setVerticalSpacing(4);
+    c.force32bit = new QCheckBox(QObject::tr("Force 32-bit"), options);
+    c.slow = new QCheckBox(QObject::tr("\"Slow\" Tweak"), options);
+    c.isSigned = new QCheckBox(QObject::tr("Signed"), options);
+    c.singleGet = new QCheckBox(QObject::tr("Single Get"), options);
+    c.useGetNext = new QCheckBox(QObject::tr("Use GetNext"), options);
+    c.hideDataType = new QCheckBox(QObject::tr("Hide SNMP Datatype from Walk"), options);
+    optionGrid->addWidget(c.force32bit, 0, 0);
+    optionGrid->addWidget(c.slow, 0, 1);
+    optionGrid->addWidget(c.isSigned, 0, 2);
+    optionGrid->addWidget(c.singleGet, 1, 0);
+    optionGrid->addWidget(c.useGetNext, 1, 1);
+    optionGrid->addWidget(c.hideDataType, 2, 0, 1, 3);
+    grid->addWidget(options, row++, 0, 1, 2);
+
+    c.readAs = new QComboBox(w);
+    c.readAs->addItems({QObject::tr("String"), QObject::tr("Integer"), QObject::tr("Float"),
+                        QObject::tr("Hex Bytes")});
+    c.readAs->setCurrentIndex(0);
+    addRow(NewLabel(QObject::tr("Read As:"), c.readAs, w), c.readAs);
+    return box;
+}
+
+}  // namespace snmpwex::window

@@ -1,0 +1,32 @@
+#include "app/window/WindowDialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace snmpwex::window {
+
+TWindowDialogs TWindowDialogs::System() {
+    TWindowDialogs dialogs;
+    dialogs.error = [](QWidget* aParent, const QString& aTitle, const QString& aText) {
+        QMessageBox::critical(aParent, aTitle, aText, QMessageBox::Ok);
+    };
+    dialogs.information = [](QWidget* aParent, const QString& aTitle, const QString& aText) {
+        QMessageBox::information(aParent, aTitle, aText, QMessageBox::Ok);
+    };
+    dialogs.saveLogFile = [](QWidget* aParent) {
+        QFileDialog dialog(aParent, QObject::tr("Save Log to File"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilter(QObject::tr("Textfiles (*.txt)"));
+        dialog.setDefaultSuffix(QStringLiteral("txt"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return QString();
+        }
+        return dialog.selectedFiles().constFirst();
+    };
+    dialogs.openUrl = [](const QUrl& aUrl) { return QDesktopServices::openUrl(aUrl); };
+    return dialogs;
+}
+
+}  // namespace snmpwex::window

@@ -1,0 +1,73 @@
+// snmpwex: the tester's window.
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "app/LocalAddresses.h"
+#include "app/ProgramLifetime.h"
+#include "app/window/FormStore.h"
+#include "app/window/MainWindow.h"
+#include "app/window/ScreenshotRun.h"
+#include "app/window/WindowDialogs.h"
+#include "app/window/WindowOptions.h"
+#include "app/window/settings/PassPhraseKeyring.h"
+#include "app/window/settings/SettingsStore.h"
+#include "framework/PlatformPaths.h"
+
+#ifndef SNMPWEX_SOURCE_README
+#define SNMPWEX_SOURCE_README ""
+#endif
+
+namespace {
+
+QStringList LocalIps() {
+    QStringList list;
+    for (const std::string& address : snmpwex::LocalIPv4Addresses()) {
+        list.append(QString::fromStdString(address));
+    }
+    return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace snmpwex;
+    using namespace snmpwex::window;
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("snmpwex"));
+
+    const TWindowOptions options = ParseWindowOptions(QApplication::arguments());
+    if (!options.preset) {
+        std::cout << options.out << std::flush;
+        std::cerr << options.err << std::flush;
+        return options.exitCode;
+    }
+    try {
+        // The SNMP library starts once, before the window exists; the window reports a
+        // failed start at its first show.
+        TProgramLifetime program;
+        TPassPhraseKeyring keyring;
+        TSettingsStore settings(dataFolder() / "snmpwex.ini", keyring);
+        TFormStoreOf<TSettingsStore> store(settings);
+        TWindowSetup setup;
+        setup.localIps = LocalIps();
+        setup.preset = *options.preset;
+        setup.startResult = program.StartResult();
+        setup.sourceReadme = QStringLiteral(SNMPWEX_SOURCE_README);
+        TMainWindow window(store, TWindowDialogs::System(), setup);
+        if (const char* picture = std::getenv("SNMPWEX_SCREENSHOT"); picture && *picture) {
+            new TScreenshotRun(window, QString::fromLocal8Bit(picture));
+        }
+        window.show();
+        return QApplication::exec();
+    } catch (const std::exception& e) {
+        std::cerr << "snmpwex: " << e.what() << std::endl;
+        QMessageBox::critical(nullptr, QStringLiteral("snmpwex"), QString::fromStdString(e.what()));
+        return 1;
+    }
+}
