@@ -72,6 +72,8 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
     FProgressBar->setValue(0);
     FProgressBar->setTextVisible(false);
     FProgressBar->setFixedWidth(160);
+    // Shown while a test runs.
+    FProgressBar->setVisible(false);
     statusBar()->addPermanentWidget(FProgressBar);
     BuildMenus();
 
@@ -86,7 +88,11 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
     connect(FHost.get(), &TWindowHost::linesArrived, FControls.log, &TLogPane::AppendLines);
     connect(FHost.get(), &TWindowHost::runningChanged, this, &TMainWindow::OnRunningChanged);
     connect(FHost.get(), &TWindowHost::progressChanged, this, &TMainWindow::OnProgress);
-    connect(FTests.get(), &TTestController::testFinished, this, &TMainWindow::testFinished);
+    // Lines of a test that never started running (an empty address) wait for the next flush.
+    connect(FTests.get(), &TTestController::testFinished, this, [this] {
+        FHost->Flush();
+        emit testFinished();
+    });
     connect(FControls.start, &QPushButton::clicked, FTests.get(), &TTestController::StartPressed);
     connect(FControls.saveLog, &QPushButton::clicked, this, &TMainWindow::SaveLog);
     connect(FControls.clearLog, &QPushButton::clicked, FControls.log, &TLogPane::ClearLog);
@@ -99,7 +105,6 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
 
     setMinimumSize(kMinimumSize);
     resize(kClientSize);
-    CentreOnScreen();
 }
 
 TMainWindow::~TMainWindow() {
@@ -132,6 +137,7 @@ void TMainWindow::showEvent(QShowEvent* aEvent) {
         return;
     }
     FShown = true;
+    CentreOnScreen();
     RestoreSettings();
     // After the first paint, so the message box has a window to sit on.
     QMetaObject::invokeMethod(
@@ -195,6 +201,7 @@ void TMainWindow::OnRunningChanged(bool aRunning) {
     FControls.clearLog->setEnabled(!aRunning);
     FProgressBar->setRange(0, 100);
     FProgressBar->setValue(0);
+    FProgressBar->setVisible(aRunning);
     if (aRunning) {
         statusBar()->clearMessage();
     }

@@ -104,16 +104,19 @@ TSectionBox* NewSettingsGroup(TFormControls& c, const QStringList& aLocalIps, QW
     c.privPassLabel = NewLabel(QObject::tr("v3 Encryption Key:"), c.privPass, w);
     addRow(c.privPassLabel, c.privPass);
 
-    c.context = new QLineEdit(w);
-    addRow(NewLabel(QObject::tr("Context:"), c.context, w), c.context);
-
-    c.timeout = NewSpinField(2, w);
-    auto* timeout = new QWidget(w);
-    auto* timeoutRow = new QHBoxLayout(timeout);
-    timeoutRow->setContentsMargins(0, 0, 0, 0);
-    timeoutRow->addWidget(c.timeout);
-    timeoutRow->addStretch(1);
-    addRow(NewLabel(QObject::tr("Timeout:"), c.timeout, w), timeout);
+    // Context and time-out share a row: the column must fit the window's smallest height.
+    auto* contextRow = new QWidget(w);
+    auto* contextLayout = new QHBoxLayout(contextRow);
+    contextLayout->setContentsMargins(0, 0, 0, 0);
+    c.context = new QLineEdit(contextRow);
+    auto* timeoutLabel = new QLabel(QObject::tr("Timeout:"), contextRow);
+    c.timeout = NewSpinField(2, contextRow);
+    timeoutLabel->setBuddy(c.timeout);
+    contextLayout->addWidget(c.context, 1);
+    contextLayout->addSpacing(8);
+    contextLayout->addWidget(timeoutLabel);
+    contextLayout->addWidget(c.timeout);
+    addRow(NewLabel(QObject::tr("Context:"), c.context, w), contextRow);
 
     auto* advanced = new QLabel(QObject::tr("Advanced Settings"), w);
     QFont heading = advanced->font();

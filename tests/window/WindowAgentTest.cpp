@@ -1,0 +1,387 @@
+// The window running tests against the real agent: the same lines as snmpwex-cli, Stop, the
+// repeat timer, a window that keeps answering during a long walk, and bad input.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/window/FileField.h"
+#include "app/window/LogPane.h"
+#include "app/window/TestController.h"
+#include "tests/app/RunnerTestSupport.h"
+#include "tests/support/Process.h"
+#include "tests/support/SnmpAgent.h"
+#include "tests/window/WindowTestSupport.h"
+
+namespace snmpwex::window {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ShownWindow;
+using test::WaitUntil;
+
+[[maybe_unused]] auto* const gQt = ::testing::AddGlobalTestEnvironment(new test::QtEnvironment);
+[[maybe_unused]] auto* const gLibrary =
+    ::testing::AddGlobalTestEnvironment(new snmpwex::test::RunnerLibraryEnvironment);
+
+const char* const kNewTest = "----------------------- New Test -----------------------";
+
+int CountLines(const std::vector<std::string>& aLines, const std::string& aLine) {
+    return static_cast<int>(std::count(aLines.begin(), aLines.end(), aLine));
+}
+
+class WindowAgentTest : public ::testing::Test {
+  public:
+    static void SetUpTestSuite() {
+        agent_ = std::make_unique<snmpwex::test::SnmpAgent>();
+        char pattern[] = "/tmp/snmpwex-window-agent-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        scratch_ = pattern;
+    }
+    static void TearDownTestSuite() {
+        agent_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch_, ignored);
+    }
+
+  protected:
+    // The agent as the device, over SNMP v2c with the test community.
+    static TFormSettings Device(int aKind) {
+        TFormSettings s;
+        s.ip = "127.0.0.1";
+        s.port = agent_->port();
+        s.version = 1;
+        s.community = std::string(snmpwex::test::kCommunity);
+        s.kind = aKind;
+        return s;
+    }
+    static std::filesystem::path Script(const std::string& aName, const std::string& aText) {
+        const std::filesystem::path file = scratch_ / aName;
+        std::ofstream(file) << aText;
+        return file;
+    }
+
+    static std::unique_ptr<snmpwex::test::SnmpAgent> agent_;
+    static std::filesystem::path scratch_;
+};
+
+std::unique_ptr<snmpwex::test::SnmpAgent> WindowAgentTest::agent_;
+std::filesystem::path WindowAgentTest::scratch_;
+
+// Request kinds of the settings file.
+constexpr int kCustomOid = 3;
+constexpr int kUptime = 4;
+constexpr int kWalk = 7;
+constexpr int kScript = 8;
+
+// Lines of snmpwex-cli's standard output, masked as the window's are.
+std::vector<std::string> MaskedOutput(const std::string& aOut) {
+    std::vector<std::string> lines;
+    std::stringstream in(aOut);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(snmpwex::test::MaskTimedLine(line));
+    }
+    return lines;
+}
+
+// Uptimes move between two runs; their numbers and duration words do not say anything about
+// the window.
+std::vector<std::string> WithoutUptimes(std::vector<std::string> aLines) {
+    static const std::regex kUptime(R"(( = )[0-9]+ \(.*\)$)");
+    for (std::string& line : aLines) {
+        line = std::regex_replace(line, kUptime, "$1<uptime>");
+    }
+    return aLines;
+}
+
+TEST_F(WindowAgentTest, ShowsTheSameLinesAsTheCommandLine) {
+    const snmpwex::test::V3User& user = snmpwex::test::kUserShaAes;
+    struct Case {
+        const char* name;
+        std::function<void(const TFormControls&)> set;
+        std::vector<std::string> cli;
+        std::vector<std::string> env;
+    };
+    const std::string port = std::to_string(agent_->port());
+    const std::vector<std::string> v2c{SNMPWEX_CLI_PATH,
+                                       "--host",
+                                       "127.0.0.1",
+                                       "--port",
+                                       port,
+                                       "--version",
+                                       "2c",
+                                       "--community",
+                                       std::string(snmpwex::test::kCommunity)};
+    const auto with = [](std::vector<std::string> aArgs, std::vector<std::string> aMore) {
+        aArgs.insert(aArgs.end(), aMore.begin(), aMore.end());
+        return aArgs;
+    };
+    const std::vector<Case> cases{
+        {"uptime",
+         [](const TFormControls& c) { c.uptime->setChecked(true); },
+         with(v2c, {"uptime"}),
+         {}},
+        {"walk",
+         [](const TFormControls& c) {
+             c.walk->setChecked(true);
+             test::TypeInto(c.walkOid, "1.3.6.1.4.1.99999.1");
+         },
+         with(v2c, {"walk", "1.3.6.1.4.1.99999.1"}),
+         {}},
+        {"v3 authPriv read",
+         [&](const TFormControls& c) {
+             c.version->setCurrentIndex(2);
+             test::TypeInto(c.community, QString::fromUtf8(user.name.data(), user.name.size()));
+             test::Click(c.sha);
+             test::Click(c.aes);
+             test::TypeInto(c.authPass,
+                            QString::fromUtf8(user.authPass.data(), user.authPass.size()));
+             test::TypeInto(c.privPass,
+                            QString::fromUtf8(user.privPass.data(), user.privPass.size()));
+             c.customOid->setChecked(true);
+             test::TypeInto(c.customOidText, "1.3.6.1.2.1.1.5.0");
+         },
+         {SNMPWEX_CLI_PATH, "--host", "127.0.0.1", "--port", port, "--version", "3", "--user",
+          std::string(user.name), "--auth", "sha", "--priv", "aes", "get", "1.3.6.1.2.1.1.5.0"},
+         {"SNMPWEX_AUTH_PASS=" + std::string(user.authPass),
+          "SNMPWEX_PRIV_PASS=" + std::string(user.privPass)}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> env = c.env;
+        env.push_back("APPDATA=" + (scratch_ / "cli").string());
+        const snmpwex::test::ProcessResult cli = snmpwex::test::runProcess(c.cli, env, 60s);
+        ASSERT_EQ(cli.exitCode, 0) << c.name << "\n" << cli.err;
+
+        ShownWindow w(Device(kUptime));
+        c.set(w.controls());
+        ASSERT_TRUE(w.RunTest()) << c.name;
+        EXPECT_TRUE(w.dialogs().errors.empty()) << c.name;
+        const std::vector<std::string> window = w.MaskedLog();
+        EXPECT_EQ(WithoutUptimes(window), WithoutUptimes(MaskedOutput(cli.out))) << c.name;
+        EXPECT_GT(window.size(), 6u) << c.name;
+    }
+}
+
+TEST_F(WindowAgentTest, StopEndsAWalkAndTheNextTestStartsAfresh) {
+    TFormSettings s = Device(kWalk);
+    s.walkOid = "1";
+    ShownWindow w(s);
+    const TFormControls& c = w.controls();
+    // One request per 100 ms: a walk of the whole tree takes minutes.
+    test::Click(c.slow);
+    test::Click(c.start);
+    ASSERT_TRUE(WaitUntil([&] { return c.log->LineCount() >= 7; }));
+    EXPECT_EQ(c.start->text(), "Stop");
+    EXPECT_FALSE(c.saveLog->isEnabled());
+    EXPECT_FALSE(c.clearLog->isEnabled());
+    test::Click(c.start);
+    ASSERT_TRUE(w.WaitForTestEnd());
+    const std::vector<std::string> lines = w.MaskedLog();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "T: Walk canceled by user");
+    EXPECT_EQ(lines.back(), "");
+    EXPECT_EQ(c.start->text(), "Start");
+    EXPECT_TRUE(c.saveLog->isEnabled());
+    EXPECT_TRUE(c.clearLog->isEnabled());
+
+    test::Click(c.clearLog);
+    test::Click(c.slow);
+    test::TypeInto(c.walkOid, "1.3.6.1.4.1.99999.1");
+    ASSERT_TRUE(w.RunTest());
+    const std::vector<std::string> next = w.MaskedLog();
+    EXPECT_EQ(CountLines(next, "T: Walk canceled by user"), 0);
+    EXPECT_EQ(
+        CountLines(next, "T: 1.3.6.1.4.1.99999.1.2.0 = \"fixed string value\" [ASN_OCTET_STR]"), 1);
+    EXPECT_TRUE(w.dialogs().errors.empty());
+}
+
+TEST_F(WindowAgentTest, StopEndsAScriptsLongSleepEarly) {
+    TFormSettings s = Device(kScript);
+    s.script = Script("sleep.txt", "before\nsleep=600000\nafter\n").string();
+    ShownWindow w(s);
+    const TFormControls& c = w.controls();
+    test::Click(c.start);
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto lines = w.MaskedLog();
+        return CountLines(lines, "T: before") == 1;
+    }));
+    EXPECT_EQ(c.start->text(), "Stop");
+    test::Click(c.start);
+    // Ten minutes of sleep end within the wait's bound.
+    ASSERT_TRUE(w.WaitForTestEnd(30s));
+    const std::vector<std::string> lines = w.MaskedLog();
+    EXPECT_EQ(CountLines(lines, "T: after"), 1);
+    EXPECT_EQ(c.start->text(), "Start");
+}
+
+TEST_F(WindowAgentTest, WindowKeepsAnsweringAndShowingLinesDuringALongWalk) {
+    TFormSettings s = Device(kWalk);
+    s.walkOid = "1";
+    ShownWindow w(s);
+    const TFormControls& c = w.controls();
+    test::Click(c.slow);
+    int ticksWhileRunning = 0;
+    qsizetype linesSeenWhileRunning = 0;
+    QString progressSeen;
+    bool busyBarSeen = false;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (c.start->text() == "Stop") {
+            ++ticksWhileRunning;
+            linesSeenWhileRunning = std::max(linesSeenWhileRunning, c.log->LineCount());
+            if (progressSeen.isEmpty()) {
+                progressSeen = w.window().statusBar()->currentMessage();
+            }
+            // A walk's end is not known: the bar shows that it is busy.
+            const QProgressBar* bar = w.window().ProgressBar();
+            busyBarSeen = busyBarSeen || (bar->isVisible() && bar->maximum() == 0);
+        }
+    });
+    probe.start();
+    test::Click(c.start);
+    ASSERT_TRUE(WaitUntil([&] { return c.log->LineCount() >= 15 && !progressSeen.isEmpty(); }));
+    test::Click(c.start);
+    ASSERT_TRUE(w.WaitForTestEnd());
+    probe.stop();
+    EXPECT_GT(ticksWhileRunning, 0);
+    // Lines arrived while the walk still ran, not only at its end.
+    EXPECT_GE(linesSeenWhileRunning, 15);
+    EXPECT_TRUE(std::regex_match(progressSeen.toStdString(),
+                                 std::regex(R"(Walk: [0-9]+ variables?, [0-9]+\.[0-9] s)")))
+        << progressSeen.toStdString();
+    EXPECT_TRUE(busyBarSeen);
+    EXPECT_FALSE(w.window().ProgressBar()->isVisible());
+}
+
+TEST_F(WindowAgentTest, RepeatRunsEverySecondAndOnceMoreAfterUnchecking) {
+    ShownWindow w(Device(kUptime));
+    const TFormControls& c = w.controls();
+    test::Click(c.repeat);
+    c.repeatSeconds->setValue(1);
+    test::Click(c.start);
+    ASSERT_TRUE(WaitUntil([&] { return w.TestsFinished() >= 2; }));
+    EXPECT_EQ(w.TestsFinished(), 2);
+    EXPECT_TRUE(w.window().Tests().RepeatTimerArmed());
+    test::Click(c.repeat);
+    // The next tick runs one last test and switches the timer off.
+    ASSERT_TRUE(WaitUntil([&] { return w.TestsFinished() == 3; }, 10s));
+    EXPECT_FALSE(w.window().Tests().RepeatTimerArmed());
+    QTest::qWait(2500);
+    EXPECT_EQ(w.TestsFinished(), 3);
+    EXPECT_EQ(CountLines(w.MaskedLog(), kNewTest), 3);
+    EXPECT_TRUE(w.dialogs().errors.empty());
+}
+
+TEST_F(WindowAgentTest, TicksThatComeDuringATestAreSkippedAndStopSwitchesTheTimerOff) {
+    TFormSettings s = Device(kWalk);
+    s.walkOid = "1";
+    ShownWindow w(s);
+    const TFormControls& c = w.controls();
+    test::Click(c.slow);
+    test::Click(c.repeat);
+    c.repeatSeconds->setValue(1);
+    test::Click(c.start);
+    // Two ticks fall inside the walk.
+    QTest::qWait(2500);
+    EXPECT_EQ(c.start->text(), "Stop");
+    EXPECT_EQ(CountLines(w.MaskedLog(), kNewTest), 1);
+    test::Click(c.start);
+    ASSERT_TRUE(w.WaitForTestEnd());
+    EXPECT_FALSE(w.window().Tests().RepeatTimerArmed());
+    QTest::qWait(1500);
+    EXPECT_EQ(w.TestsFinished(), 1);
+    EXPECT_EQ(CountLines(w.MaskedLog(), kNewTest), 1);
+}
+
+TEST_F(WindowAgentTest, BadInputGivesTheDialogOrLogLineAndTheWindowCarriesOn) {
+    struct Case {
+        const char* name;
+        std::function<void(TFormSettings&)> set;
+        std::string error;    // the dialog, "title|text" (prefix)
+        std::string logLine;  // a line the log must hold ("" for none)
+    };
+    const std::string missing = (scratch_ / "missing.txt").string();
+    const std::vector<Case> cases{
+        {"blank address", [](TFormSettings& s) { s.ip = "   "; },
+         "Empty device address|Please enter a valid address in 'Device IP'.", ""},
+        {"blank walk OID",
+         [](TFormSettings& s) {
+             s.kind = kWalk;
+             s.walkOid = "  ";
+         },
+         "Empty OID|Please enter a valid OID in 'Walk'.", "T: SNMP v2c"},
+        {"blank custom OID",
+         [](TFormSettings& s) {
+             s.kind = kCustomOid;
+             s.customOid = "";
+         },
+         "Empty OID|Please enter a valid OID in 'Custom OID'.", "T: SNMP v2c"},
+        {"unknown host",
+         [](TFormSettings& s) {
+             s.ip = "no-such-host.invalid";
+             s.kind = kWalk;
+             s.walkOid = "1.3";
+         },
+         "snmpwex|", "T: Walk 1.3"},
+        {"unreadable script",
+         [&](TFormSettings& s) {
+             s.kind = kScript;
+             s.script = missing;
+         },
+         "snmpwex|Cannot open file \"" + missing + "\"", "T: Scan Script: missing.txt"},
+        {"unreadable OID library",
+         [&](TFormSettings& s) {
+             s.kind = 6;
+             s.oidLib = missing;
+         },
+         "snmpwex|", "T: Scan OIDLIB " + missing},
+    };
+    for (const Case& k : cases) {
+        TFormSettings s = Device(kUptime);
+        k.set(s);
+        ShownWindow w(s);
+        ASSERT_TRUE(w.RunTest()) << k.name;
+        ASSERT_EQ(w.dialogs().errors.size(), 1u) << k.name;
+        EXPECT_TRUE(w.dialogs().errors[0].starts_with(k.error))
+            << k.name << ": " << w.dialogs().errors[0];
+        const std::vector<std::string> lines = w.MaskedLog();
+        if (k.logLine.empty()) {
+            EXPECT_EQ(lines, std::vector<std::string>{""}) << k.name;
+        } else {
+            EXPECT_EQ(CountLines(lines, k.logLine), 1) << k.name;
+            EXPECT_EQ(lines.back(), "") << k.name;
+        }
+        EXPECT_EQ(w.controls().start->text(), "Start") << k.name;
+        EXPECT_TRUE(w.controls().saveLog->isEnabled()) << k.name;
+        // The window runs the next test as usual.
+        w.controls().address->setText("127.0.0.1");
+        w.controls().uptime->setChecked(true);
+        ASSERT_TRUE(w.RunTest()) << k.name;
+        EXPECT_EQ(CountLines(w.MaskedLog(), "T: Done"), 1) << k.name;
+    }
+}
+
+}  // namespace
+}  // namespace snmpwex::window

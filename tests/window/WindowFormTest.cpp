@@ -1,0 +1,750 @@
+// The window's controls without a device: design values, the settings record in and out, the
+// version rules, field tidying, hints, the SNMPv3 change mark, keyboard, menus and the dialogs
+// of bad input (offscreen platform).
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "app/Runner.h"
+#include "app/window/FileField.h"
+#include "app/window/FormSettingsBinding.h"
+#include "app/window/LogPane.h"
+#include "app/window/RequestGroup.h"
+#include "app/window/RunnerSettingsReader.h"
+#include "app/window/TestController.h"
+#include "tests/app/RunnerTestSupport.h"
+#include "tests/window/WindowTestSupport.h"
+
+namespace snmpwex::window {
+namespace {
+
+using test::ShownWindow;
+using test::WaitUntil;
+
+[[maybe_unused]] auto* const gQt = ::testing::AddGlobalTestEnvironment(new test::QtEnvironment);
+[[maybe_unused]] auto* const gLibrary =
+    ::testing::AddGlobalTestEnvironment(new snmpwex::test::RunnerLibraryEnvironment);
+
+std::string Str(const QString& aText) {
+    return aText.toStdString();
+}
+
+std::string OnOff(bool aValue) {
+    return aValue ? "on" : "off";
+}
+
+std::string Spin(const QSpinBox* aSpin) {
+    return std::to_string(aSpin->value());
+}
+
+// Every control's state as text: values, checks, enabled states and the label texts that
+// change, so tests compare whole windows or the few entries they care about.
+std::map<std::string, std::string> ControlState(const TFormControls& c) {
+    std::map<std::string, std::string> s;
+    s["localIp"] = std::to_string(c.localIp->currentIndex()) + ":" + Str(c.localIp->currentText());
+    s["address"] = Str(c.address->text());
+    s["port"] = Spin(c.port);
+    s["ipv4"] = OnOff(c.ipv4->isChecked());
+    s["ipv6"] = OnOff(c.ipv6->isChecked());
+    s["version"] = std::to_string(c.version->currentIndex()) + ":" + Str(c.version->currentText());
+    s["communityLabel"] = Str(c.communityLabel->text());
+    s["community"] = Str(c.community->text());
+    s["md5"] = OnOff(c.md5->isChecked());
+    s["sha"] = OnOff(c.sha->isChecked());
+    s["des"] = OnOff(c.des->isChecked());
+    s["aes"] = OnOff(c.aes->isChecked());
+    s["authPass"] = Str(c.authPass->text());
+    s["privPass"] = Str(c.privPass->text());
+    s["context"] = Str(c.context->text());
+    s["timeout"] = Spin(c.timeout);
+    s["force32bit"] = OnOff(c.force32bit->isChecked());
+    s["slow"] = OnOff(c.slow->isChecked());
+    s["isSigned"] = OnOff(c.isSigned->isChecked());
+    s["singleGet"] = OnOff(c.singleGet->isChecked());
+    s["useGetNext"] = OnOff(c.useGetNext->isChecked());
+    s["hideDataType"] = OnOff(c.hideDataType->isChecked());
+    s["readAs"] = Str(c.readAs->currentText());
+    const std::pair<const char*, QRadioButton*> requests[] = {
+        {"uptime", c.uptime},       {"counter32", c.counter32},
+        {"counter64", c.counter64}, {"scanInterfaces", c.scanInterfaces},
+        {"customOid", c.customOid}, {"walk", c.walk},
+        {"oidLib", c.oidLib},       {"script", c.script},
+        {"multiget", c.multiget}};
+    std::string checked;
+    for (const auto& [name, button] : requests) {
+        if (button->isChecked()) {
+            checked += checked.empty() ? name : std::string(",") + name;
+        }
+    }
+    s["request"] = checked;
+    s["counter32Index"] = Spin(c.counter32Index);
+    s["counter64Index"] = Spin(c.counter64Index);
+    s["customOidText"] = Str(c.customOidText->text());
+    s["walkOid"] = Str(c.walkOid->text());
+    s["oidLibFile"] = Str(c.oidLibFile->text());
+    s["scriptFile"] = Str(c.scriptFile->text());
+    s["multigetIndex"] = Spin(c.multigetIndex);
+    s["start"] = Str(c.start->text());
+    s["repeat"] = OnOff(c.repeat->isChecked());
+    s["repeatSeconds"] = Spin(c.repeatSeconds) + " in " +
+                         std::to_string(c.repeatSeconds->minimum()) + ".." +
+                         std::to_string(c.repeatSeconds->maximum());
+    s["logRawPackets"] = OnOff(c.logRawPackets->isChecked());
+    s["logLines"] = std::to_string(c.log->LineCount());
+    // Enabled states that the version rules and the test state change.
+    std::string enabled;
+    const std::pair<const char*, QWidget*> switchable[] = {{"authLabel", c.authLabel},
+                                                           {"md5", c.md5},
+                                                           {"sha", c.sha},
+                                                           {"authPassLabel", c.authPassLabel},
+                                                           {"authPass", c.authPass},
+                                                           {"privLabel", c.privLabel},
+                                                           {"des", c.des},
+                                                           {"aes", c.aes},
+                                                           {"privPassLabel", c.privPassLabel},
+                                                           {"privPass", c.privPass},
+                                                           {"counter64", c.counter64},
+                                                           {"community", c.community},
+                                                           {"context", c.context},
+                                                           {"saveLog", c.saveLog},
+                                                           {"clearLog", c.clearLog}};
+    for (const auto& [name, widget] : switchable) {
+        if (widget->isEnabled()) {
+            enabled += std::string(enabled.empty() ? "" : ",") + name;
+        }
+    }
+    s["enabled"] = enabled;
+    return s;
+}
+
+// The entries of aExpected compared with the window's state, one failure per entry.
+void ExpectState(const TFormControls& aControls,
+                 const std::map<std::string, std::string>& aExpected,
+                 const std::string& aCase = {}) {
+    const auto state = ControlState(aControls);
+    for (const auto& [key, value] : aExpected) {
+        ASSERT_TRUE(state.contains(key)) << key;
+        EXPECT_EQ(state.at(key), value) << aCase << ": " << key;
+    }
+}
+
+const char* const kV3Off = "counter64,community,context,saveLog,clearLog";
+
+// --- design values and frame ------------------------------------------------------------------
+
+TEST(WindowFormTest, FirstStartWithoutSettingsShowsEveryDesignValue) {
+    ShownWindow w;  // the store gives what a missing settings file gives
+    const auto state = ControlState(w.controls());
+    const std::map<std::string, std::string> expected{
+        {"localIp", "0:Any"},
+        {"address", ""},
+        {"port", "161"},
+        {"ipv4", "on"},
+        {"ipv6", "off"},
+        {"version", "0:SNMP v1"},
+        {"communityLabel", "Community:"},
+        {"community", "public"},
+        {"md5", "on"},
+        {"sha", "off"},
+        {"des", "on"},
+        {"aes", "off"},
+        {"authPass", ""},
+        {"privPass", ""},
+        {"context", ""},
+        {"timeout", "2"},
+        {"force32bit", "off"},
+        {"slow", "off"},
+        {"isSigned", "off"},
+        {"singleGet", "off"},
+        {"useGetNext", "off"},
+        {"hideDataType", "off"},
+        {"readAs", "String"},
+        {"request", "customOid"},
+        {"counter32Index", "1"},
+        {"counter64Index", "1"},
+        {"customOidText", ""},
+        {"walkOid", ""},
+        {"oidLibFile", ""},
+        {"scriptFile", ""},
+        {"multigetIndex", "1"},
+        {"start", "Start"},
+        {"repeat", "off"},
+        {"repeatSeconds", "5 in 1..2592000"},
+        {"logRawPackets", "off"},
+        {"logLines", "0"},
+        // SNMP v1: the SNMPv3 controls and "64-bit Traffic Counter:" are disabled.
+        {"enabled", "community,context,saveLog,clearLog"},
+    };
+    EXPECT_EQ(state, expected);
+    EXPECT_EQ(w.store().loads, 1);
+}
+
+TEST(WindowFormTest, FrameMenusAndListsHaveTheirDesignValues) {
+    TWindowSetup setup = ShownWindow::DefaultSetup();
+    setup.localIps = {"192.0.2.10", "192.0.2.11"};
+    ShownWindow w(TFormSettings{}, setup);
+    TMainWindow& window = w.window();
+    const TFormControls& c = w.controls();
+
+    EXPECT_EQ(Str(window.windowTitle()), DefaultRunnerCaption());
+    EXPECT_EQ(window.size(), QSize(877, 763));
+    EXPECT_EQ(window.minimumSize(), QSize(793, 716));
+    // Every control fits at the smallest size.
+    EXPECT_LE(window.minimumSizeHint().width(), 793);
+    EXPECT_LE(window.minimumSizeHint().height(), 716);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((window.frameGeometry().center() - screen.center()).manhattanLength(), 2);
+
+    std::vector<std::string> groups;
+    for (const QGroupBox* box : window.findChildren<QGroupBox*>()) {
+        groups.push_back(Str(box->title()));
+        EXPECT_TRUE(box->font().bold()) << Str(box->title());
+        // The caption's weight does not reach the controls inside.
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() != "Advanced Settings") {
+                EXPECT_FALSE(label->font().bold()) << Str(label->text());
+            }
+        }
+    }
+    EXPECT_EQ(groups, (std::vector<std::string>{"1. Set SNMP Settings", "2. Select Request Type",
+                                                "3. Run Test"}));
+
+    std::vector<std::string> menus;
+    for (const QAction* menu : window.menuBar()->actions()) {
+        menus.push_back(Str(menu->text()));
+        for (const QAction* entry : menu->menu()->actions()) {
+            menus.push_back("  " + (entry->isSeparator() ? std::string("-") : Str(entry->text())));
+        }
+    }
+    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "  E&xit", "&Help", "  Online Help...",
+                                               "  -", "  About..."}));
+
+    const auto items = [](const QComboBox* aList) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < aList->count(); ++i) {
+            texts.push_back(Str(aList->itemText(i)));
+        }
+        return texts;
+    };
+    EXPECT_EQ(items(c.localIp), (std::vector<std::string>{"Any", "192.0.2.10", "192.0.2.11"}));
+    EXPECT_EQ(items(c.version), (std::vector<std::string>{"SNMP v1", "SNMP v2c", "SNMP v3"}));
+    EXPECT_EQ(items(c.readAs),
+              (std::vector<std::string>{"String", "Integer", "Float", "Hex Bytes"}));
+    EXPECT_EQ(Str(c.oidLibFile->filter()), "OIDLIBs (*.oidlib)");
+    EXPECT_EQ(Str(c.scriptFile->filter()), "Wexbench Script  (*.txt)");
+    EXPECT_EQ(c.authPass->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(c.privPass->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(c.start->isDefault());
+
+    EXPECT_TRUE(c.log->isReadOnly());
+    EXPECT_EQ(c.log->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(c.log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(c.log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_TRUE(QFontInfo(c.log->font()).fixedPitch());
+}
+
+TEST(WindowFormTest, TabOrderFollowsTheLayout) {
+    ShownWindow w;
+    const TFormControls& c = w.controls();
+    const std::vector<std::pair<const char*, QWidget*>> laidOut{
+        {"localIp", c.localIp},
+        {"address", c.address},
+        {"port", c.port},
+        {"ipv4", c.ipv4},
+        {"ipv6", c.ipv6},
+        {"version", c.version},
+        {"community", c.community},
+        {"md5", c.md5},
+        {"authPass", c.authPass},
+        {"des", c.des},
+        {"privPass", c.privPass},
+        {"context", c.context},
+        {"timeout", c.timeout},
+        {"force32bit", c.force32bit},
+        {"slow", c.slow},
+        {"isSigned", c.isSigned},
+        {"singleGet", c.singleGet},
+        {"useGetNext", c.useGetNext},
+        {"hideDataType", c.hideDataType},
+        {"readAs", c.readAs},
+        {"uptime", c.uptime},
+        {"counter32", c.counter32},
+        {"counter32Index", c.counter32Index},
+        {"counter64", c.counter64},
+        {"counter64Index", c.counter64Index},
+        {"scanInterfaces", c.scanInterfaces},
+        {"customOid", c.customOid},
+        {"customOidText", c.customOidText},
+        {"walk", c.walk},
+        {"walkOid", c.walkOid},
+        {"oidLib", c.oidLib},
+        {"oidLibFile", c.oidLibFile->edit()},
+        {"script", c.script},
+        {"scriptFile", c.scriptFile->edit()},
+        {"multiget", c.multiget},
+        {"multigetIndex", c.multigetIndex},
+        {"start", c.start},
+        {"repeat", c.repeat},
+        {"repeatSeconds", c.repeatSeconds},
+        {"log", c.log},
+        {"saveLog", c.saveLog},
+        {"clearLog", c.clearLog},
+        {"logRawPackets", c.logRawPackets}};
+    std::map<const QWidget*, int> position;
+    int index = 0;
+    for (QWidget* w2 = c.localIp; w2 != nullptr && !position.contains(w2);
+         w2 = w2->nextInFocusChain()) {
+        position[w2] = index++;
+    }
+    for (std::size_t i = 1; i < laidOut.size(); ++i) {
+        ASSERT_TRUE(position.contains(laidOut[i].second)) << laidOut[i].first;
+        EXPECT_LT(position[laidOut[i - 1].second], position[laidOut[i].second])
+            << laidOut[i - 1].first << " before " << laidOut[i].first;
+    }
+}
+
+// --- settings record in and out ---------------------------------------------------------------
+
+TEST(WindowFormTest, StoredNumbersThatFitNoEntryFollowTheWindowsRules) {
+    struct Case {
+        const char* name;
+        std::function<void(TFormSettings&)> change;
+        std::map<std::string, std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"kind 0", [](TFormSettings& s) { s.kind = 0; }, {{"request", "uptime"}}},
+        {"kind 10", [](TFormSettings& s) { s.kind = 10; }, {{"request", "uptime"}}},
+        {"no kind", [](TFormSettings& s) { s.kind.reset(); }, {{"request", "uptime"}}},
+        {"kind 5", [](TFormSettings& s) { s.kind = 5; }, {{"request", "scanInterfaces"}}},
+        {"kind 9", [](TFormSettings& s) { s.kind = 9; }, {{"request", "multiget"}}},
+        {"64-bit over v2c",
+         [](TFormSettings& s) {
+             s.kind = 2;
+             s.version = 1;
+         },
+         {{"request", "counter64"}}},
+        {"64-bit over v1 becomes 32-bit",
+         [](TFormSettings& s) {
+             s.kind = 2;
+             s.version = 0;
+         },
+         {{"request", "counter32"}}},
+        {"bindip beyond the list", [](TFormSettings& s) { s.bindIp = 3; }, {{"localIp", "-1:"}}},
+        {"bindip negative", [](TFormSettings& s) { s.bindIp = -1; }, {{"localIp", "-1:"}}},
+        {"bindip of an address",
+         [](TFormSettings& s) { s.bindIp = 1; },
+         {{"localIp", "1:192.0.2.10"}}},
+        {"version beyond the list",
+         [](TFormSettings& s) { s.version = 3; },
+         {{"version", "-1:"}, {"communityLabel", "Community:"}, {"enabled", kV3Off}}},
+        {"SNMP v3",
+         [](TFormSettings& s) { s.version = 2; },
+         {{"version", "2:SNMP v3"},
+          {"communityLabel", "SNMP User:"},
+          {"enabled",
+           "authLabel,md5,sha,authPassLabel,authPass,privLabel,des,aes,privPassLabel,privPass,"
+           "counter64,community,context,saveLog,clearLog"}}},
+        {"auth and enc other than 0",
+         [](TFormSettings& s) {
+             s.auth = 2;
+             s.enc = -7;
+         },
+         {{"sha", "on"}, {"aes", "on"}, {"md5", "off"}, {"des", "off"}}},
+        {"spins take any integer", [](TFormSettings& s) { s.port = 70000; }, {{"port", "70000"}}},
+        {"beyond a spin's integers",
+         [](TFormSettings& s) { s.timeout = 1LL << 40; },
+         {{"timeout", "2147483647"}}},
+    };
+    TWindowSetup setup = ShownWindow::DefaultSetup();
+    setup.localIps = {"192.0.2.10"};
+    for (const Case& c : cases) {
+        TFormSettings stored;
+        c.change(stored);
+        ShownWindow w(stored, setup);
+        ExpectState(w.controls(), c.expected, c.name);
+    }
+}
+
+TFormSettings EveryKeySet() {
+    TFormSettings s;
+    s.ip = "device.example.invalid";
+    s.port = 1161;
+    s.community = "wex-sha-aes";
+    s.kind = 7;
+    s.counter32Index = 3;
+    s.counter64Index = 4;
+    s.customOid = "1.3.6.1.2.1.1.5.0";
+    s.walkOid = "1.3.6.1.2.1.2";
+    s.timeout = 9;
+    s.oidLib = "/srv/oid/lib.oidlib";
+    s.script = "/srv/scripts/check.txt";
+    s.bindIp = 2;
+    s.version = 2;
+    s.auth = 1;
+    s.enc = 1;
+    s.authPass = "auth pass phrase";
+    s.privPass = "priv pass phrase";
+    s.context = "wexctx";
+    return s;
+}
+
+TEST(WindowFormTest, ClosingKeepsWhatTheFieldsHold) {
+    TWindowSetup setup = ShownWindow::DefaultSetup();
+    setup.localIps = {"192.0.2.10", "192.0.2.11"};
+    std::vector<TFormSettings> records{EveryKeySet(), TFormSettings{}};
+    TFormSettings interfaces;
+    interfaces.kind = 5;
+    records.push_back(interfaces);
+    for (const TFormSettings& stored : records) {
+        ShownWindow w(stored, setup);
+        w.Close();
+        ASSERT_EQ(w.store().saved.size(), 1u);
+        EXPECT_EQ(w.store().saved[0], stored) << stored.ip << " kind " << stored.kind.value_or(0);
+    }
+
+    // An edit reaches the file on close.
+    ShownWindow w(EveryKeySet(), setup);
+    test::TypeInto(w.controls().context, "other");
+    test::Click(w.controls().scanInterfaces);
+    w.Close();
+    TFormSettings edited = EveryKeySet();
+    edited.context = "other";
+    edited.kind = 5;
+    ASSERT_EQ(w.store().saved.size(), 1u);
+    EXPECT_EQ(w.store().saved[0], edited);
+}
+
+TEST(WindowFormTest, CommandLinePresetsOverrideTheStoredFieldsForThisRun) {
+    TWindowSetup setup = ShownWindow::DefaultSetup();
+    setup.localIps = {"192.0.2.10", "192.0.2.11"};
+    const TWindowOptions options =
+        ParseWindowOptions({"snmpwex", "--host", "10.1.2.3", "--port", "1162", "--version", "2c",
+                            "--community", "c2"});
+    ASSERT_TRUE(options.preset) << options.err;
+    setup.preset = *options.preset;
+    ShownWindow w(EveryKeySet(), setup);
+    ExpectState(w.controls(), {{"address", "10.1.2.3"},
+                               {"port", "1162"},
+                               {"version", "1:SNMP v2c"},
+                               {"community", "c2"},
+                               {"communityLabel", "Community:"},
+                               {"context", "wexctx"}});
+    EXPECT_EQ(w.store().stored, EveryKeySet());
+    w.Close();
+    TFormSettings expected = EveryKeySet();
+    expected.ip = "10.1.2.3";
+    expected.port = 1162;
+    expected.version = 1;
+    expected.community = "c2";
+    ASSERT_EQ(w.store().saved.size(), 1u);
+    EXPECT_EQ(w.store().saved[0], expected);
+}
+
+TEST(WindowFormTest, WindowOptionsAreChecked) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        bool opens;
+        std::string err;
+    };
+    const std::vector<Case> cases{
+        {{"snmpwex"}, 0, true, ""},
+        {{"snmpwex", "--version", "3"}, 0, true, ""},
+        {{"snmpwex", "--version", "2"}, 2, false, "--version must be 1, 2c or 3"},
+        {{"snmpwex", "--port", "0"}, 2, false, "--port must be a number from 1 to 65535"},
+        {{"snmpwex", "--port", "abc"}, 2, false, "--port must be a number"},
+        {{"snmpwex", "--bogus"}, 2, false, "bogus"},
+        {{"snmpwex", "walk"}, 2, false, "unexpected argument 'walk'"},
+        {{"snmpwex", "--help"}, 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        const TWindowOptions options = ParseWindowOptions(c.arguments);
+        const std::string shown = Str(c.arguments.join(' '));
+        EXPECT_EQ(options.exitCode, c.exitCode) << shown;
+        EXPECT_EQ(options.preset.has_value(), c.opens) << shown;
+        EXPECT_NE(options.err.find(c.err), std::string::npos) << shown << ": " << options.err;
+    }
+    EXPECT_NE(ParseWindowOptions({"snmpwex", "--help"}).out.find("--community"), std::string::npos);
+}
+
+TEST(WindowFormTest, ControlsBecomeTheSettingsOfATest) {
+    TWindowSetup setup = ShownWindow::DefaultSetup();
+    setup.localIps = {"192.0.2.10", "192.0.2.11"};
+    TFormSettings stored = EveryKeySet();
+    stored.kind = 9;
+    ShownWindow w(stored, setup);
+    const TFormControls& c = w.controls();
+    test::Click(c.ipv6);
+    for (QCheckBox* box : {c.force32bit, c.slow, c.isSigned, c.singleGet, c.useGetNext,
+                           c.hideDataType, c.repeat, c.logRawPackets}) {
+        test::Click(box);
+    }
+    c.readAs->setCurrentIndex(3);
+    c.multigetIndex->setValue(6);
+    c.repeatSeconds->setValue(12);
+
+    const TRunnerSettings s = TRunnerSettingsReader(c).Read();
+    EXPECT_EQ(s.localIp, "192.0.2.11");
+    EXPECT_EQ(s.localIps, (std::vector<std::string>{"192.0.2.10", "192.0.2.11"}));
+    EXPECT_EQ(s.address, "device.example.invalid");
+    EXPECT_EQ(s.port, 1161);
+    EXPECT_TRUE(s.ipv6);
+    EXPECT_EQ(s.version, TSnmpVersionChoice::svV3);
+    EXPECT_EQ(s.community, "wex-sha-aes");
+    EXPECT_TRUE(s.authSha);
+    EXPECT_EQ(s.authPass, "auth pass phrase");
+    EXPECT_TRUE(s.privAes);
+    EXPECT_EQ(s.privPass, "priv pass phrase");
+    EXPECT_EQ(s.context, "wexctx");
+    EXPECT_EQ(s.timeout, 9);
+    EXPECT_TRUE(s.force32bit && s.slow && s.isSigned && s.singleGet && s.useGetNext &&
+                s.hideDataType && s.logRawPackets && s.repeat);
+    EXPECT_EQ(s.readAs, TReadAs::raHexBytes);
+    EXPECT_EQ(s.request, TRequestKind::rkMultigetTest);
+    EXPECT_EQ(s.counter32Index, 3);
+    EXPECT_EQ(s.counter64Index, 4);
+    EXPECT_EQ(s.multigetIndex, 6);
+    EXPECT_EQ(s.customOid, "1.3.6.1.2.1.1.5.0");
+    EXPECT_EQ(s.walkOid, "1.3.6.1.2.1.2");
+    EXPECT_EQ(s.oidLibFile, "/srv/oid/lib.oidlib");
+    EXPECT_EQ(s.scriptFile, "/srv/scripts/check.txt");
+    EXPECT_EQ(s.repeatSeconds, 12);
+
+    // Lists without a selection: no local address bound, no version.
+    c.localIp->setCurrentIndex(-1);
+    c.version->setCurrentIndex(-1);
+    const TRunnerSettings none = TRunnerSettingsReader(c).Read();
+    EXPECT_EQ(none.localIp, "");
+    EXPECT_EQ(none.version, TSnmpVersionChoice::svNone);
+}
+
+// --- rules between controls -------------------------------------------------------------------
+
+TEST(WindowFormTest, VersionListSwitchesTheDependentControls) {
+    ShownWindow w;
+    const TFormControls& c = w.controls();
+    c.version->setCurrentIndex(1);
+    test::Click(c.counter64);
+    ExpectState(c, {{"request", "counter64"}, {"enabled", kV3Off}}, "v2c");
+    c.version->setCurrentIndex(0);
+    ExpectState(c, {{"request", "counter32"}, {"enabled", "community,context,saveLog,clearLog"}},
+                "v1 with 64-bit checked");
+    c.version->setCurrentIndex(2);
+    ExpectState(c,
+                {{"communityLabel", "SNMP User:"},
+                 {"enabled",
+                  "authLabel,md5,sha,authPassLabel,authPass,privLabel,des,aes,privPassLabel,"
+                  "privPass,counter64,community,context,saveLog,clearLog"}},
+                "v3");
+    c.version->setCurrentIndex(1);
+    ExpectState(c, {{"communityLabel", "Community:"}, {"enabled", kV3Off}}, "back to v2c");
+}
+
+TEST(WindowFormTest, LeavingAnOidFieldTidiesIt) {
+    struct Case {
+        bool walk;
+        QString typed;
+        QString left;
+    };
+    const std::vector<Case> cases{
+        {true, "1.3.6.1.2.1.1.", "1.3.6.1.2.1.1"},
+        {true, "1.3.6.1..", "1.3.6.1."},
+        {true, "1.3.6.1", "1.3.6.1"},
+        {true, " 1.3.6. ", " 1.3.6. "},
+        {false, "  1.3.6.1.2.1.1.5.0 ", "1.3.6.1.2.1.1.5.0"},
+        {false, QString("\t\x01 1.3.6.1 \x7f\n").replace(QChar(0x7f), QChar(0x02)), "1.3.6.1"},
+        {false, "1.3.6.1.", "1.3.6.1."},
+    };
+    ShownWindow w;
+    for (const Case& c : cases) {
+        QLineEdit* field = c.walk ? w.controls().walkOid : w.controls().customOidText;
+        field->setFocus();
+        ASSERT_TRUE(WaitUntil([&] { return field->hasFocus(); }));
+        field->setText(c.typed);
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_EQ(Str(field->text()), Str(c.left)) << Str(c.typed);
+    }
+}
+
+TEST(WindowFormTest, FileFieldsShowTheirTextAsHintWhenTheMouseEnters) {
+    ShownWindow w;
+    for (TFileField* field : {w.controls().oidLibFile, w.controls().scriptFile}) {
+        const QString path = "/a/rather/long/folder/name/that/does/not/fit/into/the/field.txt";
+        field->setText(path);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(field->edit(), &enter);
+        EXPECT_EQ(field->edit()->toolTip(), path);
+        field->setText("/short.txt");
+        EXPECT_EQ(field->edit()->toolTip(), path) << "the hint changes only when the mouse enters";
+        QCoreApplication::sendEvent(field->edit(), &enter);
+        EXPECT_EQ(field->edit()->toolTip(), "/short.txt");
+    }
+}
+
+// The next test after a click on an SNMPv3 control rebuilds the security state ("reload").
+TEST(WindowFormTest, Snmpv3ChangeMarkReachesTheNextTestAsReload) {
+    TFormSettings stored;
+    stored.ip = "127.0.0.1";
+    stored.version = 2;
+    stored.kind = 3;  // custom OID, left empty: the test ends after the settings are filled
+    ShownWindow w(stored);
+    const TFormControls& c = w.controls();
+    const auto reload = [&] { return w.window().Tests().Runner().data()["reload"].AsBoolean(); };
+    struct Case {
+        const char* name;
+        std::function<void()> touch;
+        bool expected;
+    };
+    const std::vector<Case> cases{
+        {"nothing touched", [] {}, false},
+        {"SHA clicked", [&] { test::Click(c.sha); }, true},
+        {"after a test", [] {}, false},
+        {"MD5 clicked", [&] { test::Click(c.md5); }, true},
+        {"AES clicked", [&] { test::Click(c.aes); }, true},
+        {"DES clicked", [&] { test::Click(c.des); }, true},
+        {"click into Password", [&] { QTest::mouseClick(c.authPass, Qt::LeftButton); }, true},
+        {"click into the key", [&] { QTest::mouseClick(c.privPass, Qt::LeftButton); }, true},
+        {"typing into the context", [&] { test::TypeInto(c.context, "x"); }, false},
+    };
+    for (const Case& k : cases) {
+        k.touch();
+        ASSERT_TRUE(w.RunTest()) << k.name;
+        EXPECT_EQ(reload(), k.expected) << k.name;
+    }
+}
+
+// --- keyboard, menus, dialogs -----------------------------------------------------------------
+
+TEST(WindowFormTest, KeyboardStartsSavesClearsAndExits) {
+    ShownWindow w;
+    const TFormControls& c = w.controls();
+    char pattern[] = "/tmp/snmpwex-window-log-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+
+    // Enter in a text field presses Start: the empty address is refused.
+    c.address->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return c.address->hasFocus(); }));
+    QTest::keyClick(c.address, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return w.TestsFinished() == 1; }));
+    EXPECT_EQ(w.dialogs().errors,
+              std::vector<std::string>{
+                  "Empty device address|Please enter a valid address in 'Device IP'."});
+
+    c.log->AppendLines({"first", "", "Grüße ✓"});
+    w.dialogs().saveLogFile = QString::fromStdString((folder / "log.txt").string());
+    // A button's shortcut clicks it the way the mouse would, after a short animation.
+    QTest::keyClick(&w.window(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder / "log.txt"); }));
+    std::ifstream in(folder / "log.txt", std::ios::binary);
+    std::stringstream saved;
+    saved << in.rdbuf();
+    EXPECT_EQ(saved.str(), "\nfirst\n\nGrüße ✓\n");
+
+    QTest::keyClick(&w.window(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(WaitUntil([&] { return c.log->LineCount() == 0; }));
+    EXPECT_EQ(Str(c.log->toPlainText()), "");
+
+    QTest::keyClick(&w.window(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(w.window().isVisible());
+    EXPECT_EQ(w.store().saved.size(), 1u);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(WindowFormTest, SavingTheLogToAnUnwritablePlaceShowsWhy) {
+    ShownWindow w;
+    w.controls().log->AppendLines({"line"});
+    w.dialogs().saveLogFile = "/nonexistent-folder-of-snmpwex/log.txt";
+    test::Click(w.controls().saveLog);
+    ASSERT_EQ(w.dialogs().errors.size(), 1u);
+    EXPECT_TRUE(w.dialogs().errors[0].starts_with(
+        "Save Log to File|Could not write /nonexistent-folder-of-snmpwex/log.txt: "))
+        << w.dialogs().errors[0];
+    // Cancelled: nothing happens.
+    w.dialogs().saveLogFile.clear();
+    test::Click(w.controls().saveLog);
+    EXPECT_EQ(w.dialogs().errors.size(), 1u);
+}
+
+TEST(WindowFormTest, HelpMenuShowsAboutAndOpensTheReadme) {
+    TWindowSetup setup = ShownWindow::DefaultSetup();
+    setup.sourceReadme = SNMPWEX_SOURCE_README;
+    ShownWindow w(TFormSettings{}, setup);
+    QMenu* help = w.window().menuBar()->actions().at(1)->menu();
+    help->actions().at(2)->trigger();
+    ASSERT_EQ(w.dialogs().information.size(), 1u);
+    const std::string about = w.dialogs().information[0];
+    const std::string version =
+        DefaultRunnerCaption().substr(std::string("Halvern Wexbench - ").size());
+    EXPECT_TRUE(about.starts_with("About|Halvern Wexbench " + version + "\n")) << about;
+    EXPECT_NE(about.find(std::to_string(QDate::currentDate().year())), std::string::npos) << about;
+
+    help->actions().at(0)->trigger();
+    ASSERT_EQ(w.dialogs().openedUrls.size(), 1u);
+    const QUrl readme = w.dialogs().openedUrls[0];
+    EXPECT_TRUE(readme.isLocalFile());
+    EXPECT_TRUE(readme.toLocalFile().endsWith("/README.md")) << Str(readme.toString());
+    EXPECT_TRUE(std::filesystem::is_regular_file(readme.toLocalFile().toStdString()));
+    EXPECT_TRUE(w.dialogs().errors.empty());
+}
+
+TEST(WindowFormTest, FirstShowReportsAFailedSnmpStartOnce) {
+    TWindowSetup setup = ShownWindow::DefaultSetup();
+    setup.startResult = -2;
+    ShownWindow w(TFormSettings{}, setup);
+    EXPECT_EQ(w.dialogs().errors,
+              std::vector<std::string>{"snmpwex|Could not start SNMP, system error code: 2"});
+    ShownWindow started;
+    EXPECT_TRUE(started.dialogs().errors.empty());
+}
+
+TEST(WindowFormTest, StatusBarTellsHowTheSettingsAreKept) {
+    test::MemoryFormStore keyringless;
+    keyringless.status = "SNMPv3 pass phrases are not saved: no keyring available";
+    ShownWindow w(keyringless);
+    EXPECT_EQ(Str(w.window().statusBar()->currentMessage()), keyringless.status);
+    ShownWindow quiet;
+    EXPECT_EQ(Str(quiet.window().statusBar()->currentMessage()), "");
+}
+
+TEST(WindowFormTest, SettingsThatCannotBeKeptAreReportedOnClose) {
+    test::MemoryFormStore failing;
+    failing.saveError = "Cannot write /x/snmpwex.ini: Permission denied";
+    ShownWindow w(failing);
+    w.Close();
+    EXPECT_FALSE(w.window().isVisible());
+    EXPECT_EQ(w.dialogs().errors,
+              std::vector<std::string>{"snmpwex|Cannot write /x/snmpwex.ini: Permission denied"});
+}
+
+}  // namespace
+}  // namespace snmpwex::window
