@@ -1,14 +1,13 @@
 #include "app/InterfaceScan.h"
 
 #include <array>
-#include <cmath>
 #include <memory>
 #include <string_view>
 
+#include "app/RequestKinds.h"
 #include "app/Runner.h"
 #include "checks/QorCheckPortscan.h"
 #include "framework/QorMessages.h"
-#include "snmpclient/SNMPNet.h"
 #include "values/FormatSettings.h"
 
 namespace snmpwex {
@@ -227,14 +226,6 @@ std::string IndexPart(const std::string& aText) {
     return aText.substr(0, aText.find(':'));
 }
 
-// The multiget test's base OIDs: the interface index is appended.
-constexpr std::array<const char*, 5> kMultigetBase = {
-    "1.3.6.1.2.1.2.2.1.10.", "1.3.6.1.2.1.2.2.1.3.", "1.3.6.1.2.1.2.2.1.8.", "1.3.6.1.2.1.2.2.1.5.",
-    "1.3.6.1.2.1.31.1.1.1.18."};
-
-// ifTable columns of "All counter data", in request order.
-constexpr std::array<int, 11> kCounterColumns = {10, 16, 11, 17, 12, 18, 14, 20, 13, 19, 15};
-
 }  // namespace
 
 std::string ifOperStatusName(std::int64_t aStatus) {
@@ -254,20 +245,14 @@ std::string ifTypeName(std::int64_t aType) {
     return std::to_string(aType);
 }
 
-void scanProgress(TRunner& aRunner, const std::string& aText) {
-    aRunner.plain(aRunner.localDateTime() + " " + aText);
-    aRunner.host().ProcessEvents();
-}
-
 void scanInterfaces(TRunner& aRunner) {
     aRunner.plain("Scanning Standard Interfaces...");
     auto check = std::make_unique<TQorCheckPortscan>();
     const TRunnerSettings& settings = aRunner.settings();
-    if (settings.localIp != kLocalIpAny) {
+    if (settings.BindsLocalIp()) {
         check->SetLocalIp(settings.localIp);
     }
-    check->SetOnScanProgress(
-        [&aRunner](const std::string& aText) { scanProgress(aRunner, aText); });
+    AttachScanProgress(aRunner, *check);
     auto message = std::make_unique<TQorMetaCheckResultMessage>();
     check->MetaWork(aRunner.data(), *message);
     aRunner.plain("Result: " + message->Msg());
@@ -317,97 +302,9 @@ void scanInterfaces(TRunner& aRunner) {
     }
 }
 
-std::vector<TMultigetRound> multigetRounds(std::int64_t aIndex) {
-    const std::string n = std::to_string(aIndex);
-    auto base = [&n](int aPosition) {
-        return kMultigetBase[static_cast<std::size_t>(aPosition)] + n;
-    };
-    std::vector<TMultigetRound> rounds;
-    for (int k = 1; k <= 5; ++k) {
-        TMultigetRound round{std::to_string(k) + " OIDs", {}, ""};
-        for (int position = 0; position < k; ++position) {
-            round.oids.push_back(base(position));
-        }
-        rounds.push_back(std::move(round));
-    }
-    for (int k = 1; k <= 5; ++k) {
-        TMultigetRound round{std::to_string(k) + " OIDs", {}, ""};
-        if (k == 1) {
-            round.heading = "Reverse order *****************";
-        }
-        for (int position = 4; position >= 5 - k; --position) {
-            round.oids.push_back(base(position));
-        }
-        rounds.push_back(std::move(round));
-    }
-    rounds.push_back({"OIDs 0+4", {base(0), base(4)}, ""});
-    TMultigetRound repeated{"OIDs 3*0..2", {}, ""};
-    for (int times = 0; times < 3; ++times) {
-        for (int position = 0; position <= 2; ++position) {
-            repeated.oids.push_back(base(position));
-        }
-    }
-    rounds.push_back(std::move(repeated));
-    TMultigetRound counters{"All counter data", {}, ""};
-    for (const int column : kCounterColumns) {
-        counters.oids.push_back("1.3.6.1.2.1.2.2.1." + std::to_string(column) + "." + n);
-    }
-    counters.oids.push_back("1.3.6.1.2.1.1.3.0");
-    rounds.push_back(std::move(counters));
-    return rounds;
-}
-
-void multigetTest(TRunner& aRunner, std::int64_t aIndex) {
-    auto net = std::make_unique<TSNMPNet>();
-    net->SetOnInfo([&aRunner](const std::string& aLine) { aRunner.info(aLine); });
-    THalPropertyMap& data = aRunner.data();
-    data["usesingleget"].SetAsBoolean(false);
-    if (aRunner.settings().localIp != kLocalIpAny) {
-        net->SetLocalIp(aRunner.settings().localIp);
-    }
-    net->DoConfig(aRunner.resolveHost(), data);
-
-    const std::vector<TMultigetRound> rounds = multigetRounds(aIndex);
-    aRunner.info("Single Get counter " + std::to_string(aIndex));
-    std::string value;
-    const std::int32_t single = net->Get(rounds.front().oids.front(), value, true);
-    aRunner.info("Result: " + std::to_string(single) + ":" + value);
-    aRunner.info("");
-    aRunner.info("Multiget Test on counter " + std::to_string(aIndex));
-
-    for (const TMultigetRound& round : rounds) {
-        if (!round.heading.empty()) {
-            aRunner.info("");
-            aRunner.info(round.heading);
-        }
-        aRunner.info("");
-        aRunner.info(round.title);
-        std::vector<std::string> values;
-        std::vector<std::string> results;
-        const std::int32_t code = net->Get(round.oids, values, results, true, false, false);
-        aRunner.info("Result: " + std::to_string(code));
-        for (std::size_t i = 0; i < round.oids.size(); ++i) {
-            const std::string result = i < results.size() ? results[i] : std::string();
-            const std::string text = i < values.size() ? values[i] : std::string();
-            aRunner.info(round.oids[i] + ": " + result + " / " + text);
-        }
-    }
-}
-
-std::int64_t multigetIndexOf(double aSpinValue) {
-    if (std::isnan(aSpinValue)) {
-        return 0;
-    }
-    // The spin field holds an interface index; anything beyond 32 bits is no index of a
-    // device and is held at the limits rather than overflowing the conversion.
-    constexpr double kLimit = 4294967295.0;
-    if (aSpinValue >= kLimit) {
-        return static_cast<std::int64_t>(kLimit);
-    }
-    if (aSpinValue <= -kLimit) {
-        return -static_cast<std::int64_t>(kLimit);
-    }
-    return static_cast<std::int64_t>(std::trunc(aSpinValue));
+void RunInterfaceScanRequest(TRunner& aRunner) {
+    aRunner.info("Scaninterfaces");
+    scanInterfaces(aRunner);
 }
 
 }  // namespace snmpwex

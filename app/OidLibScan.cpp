@@ -5,7 +5,7 @@
 #include <memory>
 #include <system_error>
 
-#include "app/InterfaceScan.h"
+#include "app/RequestKinds.h"
 #include "app/Runner.h"
 #include "checks/QorCheckOidscan.h"
 #include "framework/QorMessages.h"
@@ -86,11 +86,10 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
     }
 
     auto check = std::make_unique<TQorCheckOidscan>();
-    if (aRunner.settings().localIp != kLocalIpAny) {
+    if (aRunner.settings().BindsLocalIp()) {
         check->SetLocalIp(aRunner.settings().localIp);
     }
-    check->SetOnScanProgress(
-        [&aRunner](const std::string& aText) { scanProgress(aRunner, aText); });
+    AttachScanProgress(aRunner, *check);
     auto message = std::make_unique<TQorMetaCheckResultMessage>();
     check->MetaWork(data, *message);
 
@@ -124,6 +123,11 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
         const std::string value = aRunner.readOid(oid);
         aRunner.plain("Test " + column0 + ": value=" + value + " " + Cell(row, kColumnUnits));
     }
+}
+
+void RunOidLibScanRequest(TRunner& aRunner) {
+    aRunner.info("Scan OIDLIB " + aRunner.settings().oidLibFile);
+    scanOidLib(aRunner, aRunner.settings().oidLibFile);
 }
 
 }  // namespace snmpwex

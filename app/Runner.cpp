@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -13,12 +14,9 @@
 #include <string>
 #include <utility>
 
-#include "app/InterfaceScan.h"
 #include "app/MessageText.h"
-#include "app/OidLibScan.h"
-#include "app/PacketLog.h"
+#include "app/RequestKinds.h"
 #include "app/RunnerText.h"
-#include "app/ScriptRunner.h"
 #include "checks/QorCheckSNMP.h"
 #include "framework/PlatformPaths.h"
 #include "framework/QorExceptions.h"
@@ -42,60 +40,19 @@ std::string Trimmed(const std::string& aText) {
     return std::string(trimText(aText));
 }
 
-// A spin field's value as the window uses it: truncated toward zero, clamped to 64 bits.
-std::int64_t SpinValue(double aValue) {
-    if (std::isnan(aValue)) {
-        return 0;
-    }
-    constexpr double kLimit = 9.2e18;
-    if (aValue >= kLimit) {
-        return static_cast<std::int64_t>(kLimit);
-    }
-    if (aValue <= -kLimit) {
-        return -static_cast<std::int64_t>(kLimit);
-    }
-    return static_cast<std::int64_t>(std::trunc(aValue));
-}
-
-// A 32-bit signed decimal value text, 0 for anything else.
-std::int32_t Int32OrZero(const std::string& aText) {
-    const std::optional<std::int64_t> value = parseInt64(aText);
-    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
-        *value > std::numeric_limits<std::int32_t>::max()) {
-        return 0;
-    }
-    return static_cast<std::int32_t>(*value);
-}
-
-std::string UptimeDurationPart(const std::string& aValue) {
-    return " ( " + durationText(Int32OrZero(aValue) / 100) + " )";
-}
-
 // Clears a flag when its scope ends, however it ends.
 class TFlagGuard {
   public:
-    explicit TFlagGuard(bool& aFlag) : FFlag(aFlag) { FFlag = true; }
+    explicit TFlagGuard(std::atomic<bool>& aFlag) : FFlag(aFlag) { FFlag = true; }
     ~TFlagGuard() { FFlag = false; }
     TFlagGuard(const TFlagGuard&) = delete;
     TFlagGuard& operator=(const TFlagGuard&) = delete;
 
   private:
-    bool& FFlag;
+    std::atomic<bool>& FFlag;
 };
 
 }  // namespace
-
-const char* SnmpVersionText(TSnmpVersionChoice aVersion) {
-    switch (aVersion) {
-        case TSnmpVersionChoice::svV1:
-            return "SNMP v1";
-        case TSnmpVersionChoice::svV2c:
-            return "SNMP v2c";
-        case TSnmpVersionChoice::svV3:
-            return "SNMP v3";
-    }
-    return "SNMP v1";
-}
 
 std::string DefaultRunnerCaption() {
     return std::string("Halvern Wexbench - ") + SNMPWEX_VERSION_TEXT;
@@ -135,8 +92,7 @@ TRunner::TRunner(IRunnerHost& aHost, IRunnerClock* aClock)
         FClock = FOwnClock.get();
     }
     fData.InitPosition(&position);
-    RegisterBuiltInRequests();
-    FReadHooks = TPacketLog::Hooks(std::make_shared<TPacketLog>());
+    FRequests = BuiltInRequestKinds();
 }
 
 TRunner::~TRunner() = default;
@@ -151,37 +107,6 @@ bool TRunner::HasRequest(TRequestKind aKind) const {
 
 void TRunner::RemoveRequest(TRequestKind aKind) {
     FRequests.erase(aKind);
-}
-
-void TRunner::RegisterBuiltInRequests() {
-    for (const TRequestKind kind : {TRequestKind::rkUptime, TRequestKind::rkCounter32,
-                                    TRequestKind::rkCounter64, TRequestKind::rkCustomOid}) {
-        RegisterRequest(kind, [](TRunner& aRunner) { aRunner.singleRead(); });
-    }
-    RegisterRequest(TRequestKind::rkWalk, [](TRunner& aRunner) {
-        const std::string field = aRunner.settings().walkOid;
-        const std::string root = Trimmed(field);
-        if (root.empty()) {
-            aRunner.showError("Empty OID", "Please enter a valid OID in 'Walk'.");
-            return;
-        }
-        aRunner.info("Walk " + field);
-        aRunner.walk(root);
-    });
-    RegisterRequest(TRequestKind::rkScript, [](TRunner& aRunner) { scanScript(aRunner); });
-    RegisterRequest(TRequestKind::rkScanInterfaces, [](TRunner& aRunner) {
-        aRunner.info("Scaninterfaces");
-        scanInterfaces(aRunner);
-    });
-    RegisterRequest(TRequestKind::rkMultigetTest, [](TRunner& aRunner) {
-        const std::int64_t index = multigetIndexOf(aRunner.settings().multigetIndex);
-        aRunner.info("Multiget Test " + std::to_string(index));
-        multigetTest(aRunner, index);
-    });
-    RegisterRequest(TRequestKind::rkOidLib, [](TRunner& aRunner) {
-        aRunner.info("Scan OIDLIB " + aRunner.settings().oidLibFile);
-        scanOidLib(aRunner, aRunner.settings().oidLibFile);
-    });
 }
 
 double TRunner::elapsedMs() {
@@ -234,6 +159,9 @@ bool TRunner::work(const TRunnerSettings& aSettings) {
             showError("Empty device address", "Please enter a valid address in 'Device IP'.");
         } else {
             running = true;
+            FRunning = true;
+            FLastPump = std::chrono::steady_clock::now();
+            FScanProgress = TRunnerProgress{0, ""};
             FHost.RunningChanged(true);
             starttick = elapsedMs();
             plain(kNewTestLine);
@@ -255,8 +183,9 @@ bool TRunner::work(const TRunnerSettings& aSettings) {
         raised = "Unknown error";
     }
     plain("");
-    stopPressed = false;
+    FStop.Clear();
     if (running) {
+        FRunning = false;
         FHost.RunningChanged(false);
     }
     if (!raised.empty()) {
@@ -267,8 +196,7 @@ bool TRunner::work(const TRunnerSettings& aSettings) {
 
 void TRunner::fillSettings() {
     fData.Clear();
-    fData["reload"].SetAsBoolean(snmpv3changed);
-    snmpv3changed = false;
+    fData["reload"].SetAsBoolean(snmpv3changed.exchange(false));
     if (FSettings.ipv6) {
         fData["hostv6"].SetAsString(FSettings.address);
     } else {
@@ -291,6 +219,8 @@ void TRunner::fillSettings() {
         case TSnmpVersionChoice::svV2c:
             fData["snmpversion"].SetAsString("V2");
             fData["snmpcommv2"].SetAsString(FSettings.community);
+            break;
+        case TSnmpVersionChoice::svNone:
             break;
         case TSnmpVersionChoice::svV3:
             fData["snmpversion"].SetAsString("V3");
@@ -333,7 +263,7 @@ std::string TRunner::readOid(const std::string& aOid) {
     if (FSettings.ipv6) {
         fData["ipversion"].SetAsInteger(1);
     }
-    if (FSettings.localIp != kLocalIpAny) {
+    if (FSettings.BindsLocalIp()) {
         check->SetLocalIp(FSettings.localIp);
     }
     if (FReadHooks.before) {
@@ -376,73 +306,6 @@ std::string TRunner::readOid(const std::string& aOid) {
     return MessageDisplayText(msg);
 }
 
-void TRunner::singleRead() {
-    struct TReadPlan {
-        std::string title;
-        std::string firstOid, firstLabel;
-        std::string secondOid, secondLabel;
-        bool uptime = false;
-    };
-    TReadPlan plan;
-    switch (FSettings.request) {
-        case TRequestKind::rkUptime:
-            plan = {"Uptime",
-                    "1.3.6.1.2.1.1.3.0",
-                    "DISMAN-EVENT-MIB::sysUpTimeInstance = ",
-                    "1.3.6.1.2.1.25.1.1.0",
-                    "HOST-RESOURCES-MIB::hrSystemUptime.0 = ",
-                    true};
-            break;
-        case TRequestKind::rkCounter32: {
-            const std::string n = std::to_string(SpinValue(FSettings.counter32Index));
-            plan = {"32Bit Counter", "1.3.6.1.2.1.2.2.1.10." + n,
-                    "In: ",          "1.3.6.1.2.1.2.2.1.16." + n,
-                    "Out: ",         false};
-            break;
-        }
-        case TRequestKind::rkCounter64: {
-            const std::string n = std::to_string(SpinValue(FSettings.counter64Index));
-            plan = {"64Bit Counter", "1.3.6.1.2.1.31.1.1.1.6." + n,
-                    "In: ",          "1.3.6.1.2.1.31.1.1.1.10." + n,
-                    "Out: ",         false};
-            break;
-        }
-        default:
-            plan = {"Custom OID " + FSettings.customOid,
-                    Trimmed(FSettings.customOid),
-                    "Value: ",
-                    "",
-                    "",
-                    false};
-            break;
-    }
-
-    info(plan.title);
-    if (FSettings.request == TRequestKind::rkCounter64 &&
-        FSettings.version == TSnmpVersionChoice::svV1) {
-        const std::string stars(51, '*');
-        info(stars);
-        info("Warning: 64 Bit Counters require at least SNMP V2c!");
-        info(stars);
-    }
-    if (FSettings.request == TRequestKind::rkCustomOid && plan.firstOid.empty()) {
-        showError("Empty OID", "Please enter a valid OID in 'Custom OID'.");
-        return;
-    }
-
-    std::string value = readOid(plan.firstOid);
-    info("-------");
-    if (!plan.secondOid.empty()) {
-        info(plan.firstLabel + value + (plan.uptime ? UptimeDurationPart(value) : std::string()));
-        value = readOid(plan.secondOid);
-        info(plan.secondLabel + value + (plan.uptime ? UptimeDurationPart(value) : std::string()));
-    } else {
-        info("Value: " + value);
-    }
-    info("Done");
-    plain("");
-}
-
 // --- walk and list read ----------------------------------------------------------------------
 
 THalIP TRunner::resolveHost() const {
@@ -468,15 +331,46 @@ THalIP TRunner::resolveHost() const {
 }
 
 void TRunner::ApplyLocalIp(TSNMPNet& aNet) const {
-    if (FSettings.localIp != kLocalIpAny) {
+    if (FSettings.BindsLocalIp()) {
         aNet.SetLocalIp(FSettings.localIp);
     }
 }
 
+// A walk asks for this once per variable; nothing needs events more often than a person
+// would notice, and a host's pump may cost a system call.
 void TRunner::PumpEvents() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FLastPump < kEventInterval) {
+        return;
+    }
+    FLastPump = now;
     FHost.ProcessEvents();
-    if (FHost.StopRequested()) {
-        stopPressed = true;
+}
+
+void TRunner::scanProgress(const std::string& aText) {
+    plain(localDateTime() + " " + aText);
+    FScanProgress.text = aText;
+    FHost.Progress(FScanProgress);
+    FLastPump = std::chrono::steady_clock::now();
+    FHost.ProcessEvents();
+}
+
+void TRunner::scanPercent(int aPercent) {
+    FScanProgress.percent = aPercent;
+    FHost.Progress(FScanProgress);
+}
+
+void TRunner::WalkProgress(std::int64_t aVariables, double aStartedMs, bool aFinal) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!aFinal && aVariables > 1 && now - FLastPump < kEventInterval) {
+        return;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "Walk: %lld %s, %.1f s", static_cast<long long>(aVariables),
+                  aVariables == 1 ? "variable" : "variables", (elapsedMs() - aStartedMs) / 1000);
+    FHost.Progress({-1, text});
+    if (!aFinal) {
+        PumpEvents();
     }
 }
 
@@ -501,14 +395,13 @@ void TRunner::walk(const std::string& aRoot) {
 
     std::string value;
     std::string previous;
+    const double started = elapsedMs();
+    std::int64_t variables = 0;
     std::int32_t code = net->GetNext(current, value, true, true);
     // A Stop press that came before this walk (an earlier walk of the same test) ends it at
     // once, as does one that comes during a request.
-    if (FHost.StopRequested()) {
-        stopPressed = true;
-    }
-    while (code == 0 && InSubtree(aRoot, current) && current != previous && !stopPressed) {
-        PumpEvents();
+    while (code == 0 && InSubtree(aRoot, current) && current != previous && !StopRequested()) {
+        WalkProgress(++variables, started, false);
         std::string line = current + " = \"" + value + "\"";
         if (!hideDataType()) {
             line += " [" + TSNMPObject::SnmpDatatypeToString(net->getvartype()) + "]";
@@ -517,11 +410,9 @@ void TRunner::walk(const std::string& aRoot) {
         value.clear();
         previous = current;
         code = net->GetNext(current, value, true, true);
-        if (FHost.StopRequested()) {
-            stopPressed = true;
-        }
     }
-    if (stopPressed) {
+    WalkProgress(variables, started, true);
+    if (StopRequested()) {
         info("Walk canceled by user");
     }
     if (code == 223) {

@@ -1,8 +1,11 @@
 // The tester's test run without a window: validation, header lines, settings map, dispatch
-// to the request kinds and the request kinds themselves. A host (the window, the
-// command-line front end) shows the lines and errors and reports Stop presses.
+// to the request kinds (RequestKinds.h) and the reads that several kinds share. A host (the
+// window, the command-line front end) shows the lines, errors and progress; Stop reaches the
+// running test through the runner's stop signal, from any thread.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,6 +15,7 @@
 
 #include "app/RunnerHost.h"
 #include "app/RunnerSettings.h"
+#include "app/StopSignal.h"
 #include "framework/HalIP.h"
 #include "framework/HalProperty.h"
 
@@ -26,7 +30,8 @@ class TRunner;
 // One request kind: everything of its branch of the test run, title line included.
 using TRequestHandler = std::function<void(TRunner& aRunner)>;
 
-// Hooks around every single read (the raw packet log attaches here).
+// Hooks around every single read; a host that offers the raw packet log installs
+// TPacketLog::Hooks here.
 struct TReadHooks {
     std::function<void(TRunner& aRunner)> before;
     std::function<void(TRunner& aRunner)> after;
@@ -36,7 +41,11 @@ struct TReadHooks {
 
 class TRunner {
   public:
-    // The clock defaults to the system clock; host and clock must outlive the runner.
+    // How often long requests hand the host a chance to pump events and show progress.
+    static constexpr std::chrono::milliseconds kEventInterval{20};
+
+    // Starts with every built-in request kind and no read hooks. The clock defaults to the
+    // system clock; host and clock must outlive the runner.
     explicit TRunner(IRunnerHost& aHost, IRunnerClock* aClock = nullptr);
     ~TRunner();
     TRunner(const TRunner&) = delete;
@@ -45,12 +54,16 @@ class TRunner {
     // Runs one test with these control values. True when it ended with an error that the
     // window shows in a message box (empty address or OID, a raised error).
     bool work(const TRunnerSettings& aSettings);
+    // True from the start to the end of work(); safe from any thread.
+    bool IsRunning() const { return FRunning.load(); }
 
     // Adds or replaces the branch of a request kind.
     void RegisterRequest(TRequestKind aKind, TRequestHandler aHandler);
     bool HasRequest(TRequestKind aKind) const;
     // A host that offers fewer request kinds takes the others away.
     void RemoveRequest(TRequestKind aKind);
+    // Hooks around every single read (none by default).
+    void SetReadHooks(TReadHooks aHooks) { FReadHooks = std::move(aHooks); }
 
     // One timed line: local date and time, " (", milliseconds since the test started,
     // " ms) : ", the text.
@@ -72,16 +85,28 @@ class TRunner {
     THalIP resolveHost() const;
     bool hideDataType() const { return FSettings.hideDataType; }
 
+    // The scans' progress callback: a plain line of local date and time, a blank and the
+    // text; the host gets it as progress and a chance to pump events.
+    void scanProgress(const std::string& aText);
+    // The scans' step in percent, shown by the host beside the last progress text.
+    void scanPercent(int aPercent);
+    // Hands the host its event pump, at most once per kEventInterval.
+    void PumpEvents();
+
     double elapsedMs();
     // The local date and time as the timed lines show it.
     std::string localDateTime() { return FClock->LocalDateTime(); }
 
-    // The Stop button: read by the walk; cleared at the end of every test.
-    void pressStop() { stopPressed = true; }
-    bool isStopPressed() const { return stopPressed; }
-    bool isWalkRunning() const { return walkRunning; }
-    // An SNMPv3 credential control was touched; handed to the next test as "reload".
-    void setSnmpv3Changed() { snmpv3changed = true; }
+    // The Stop button. Safe from any thread; lives until the end of the running test. The
+    // walk ends on it, waits (a script's sleep) end early.
+    void RequestStop() noexcept { FStop.Request(); }
+    bool StopRequested() const noexcept { return FStop.IsRequested(); }
+    // For hosts that must raise Stop from a signal handler.
+    TStopSignal& Stop() noexcept { return FStop; }
+    bool isWalkRunning() const { return walkRunning.load(); }
+    // An SNMPv3 credential control was touched; handed to the next test as "reload". Safe
+    // from any thread.
+    void setSnmpv3Changed() { snmpv3changed.store(true); }
 
     // Reports a failed start of the SNMP library once: "Could not start SNMP, system error
     // code: " and the negated result. Nothing for 0.
@@ -93,18 +118,14 @@ class TRunner {
     IRunnerHost& host() { return FHost; }
 
     void setCaption(std::string aCaption) { FCaption = std::move(aCaption); }
-    void setReadHooks(TReadHooks aHooks) { FReadHooks = std::move(aHooks); }
-
-    // The single-value reads: uptime, counters, custom OID.
-    void singleRead();
 
   private:
-    void RegisterBuiltInRequests();
     std::string HeaderLine() const;
-    // Pumps the host's events and takes over a Stop press.
-    void PumpEvents();
     // Gives the client the selected local address (nothing for "Any").
     void ApplyLocalIp(TSNMPNet& aNet) const;
+    // The walk's count so far and its time as progress: for the first variable, then once per
+    // kEventInterval, and at the end (aFinal).
+    void WalkProgress(std::int64_t aVariables, double aStartedMs, bool aFinal);
 
     IRunnerHost& FHost;
     std::unique_ptr<IRunnerClock> FOwnClock;
@@ -114,13 +135,16 @@ class TRunner {
     std::string FCaption;
     TRunnerSettings FSettings;
     bool FErrorShown = false;
+    std::atomic<bool> FRunning{false};
+    TStopSignal FStop;
+    std::chrono::steady_clock::time_point FLastPump{};
+    TRunnerProgress FScanProgress;
 
     THalPropertyMap fData;
     std::int32_t position = 0;
     double starttick = 0;
-    bool stopPressed = false;
-    bool walkRunning = false;
-    bool snmpv3changed = false;
+    std::atomic<bool> walkRunning{false};
+    std::atomic<bool> snmpv3changed{false};
 };
 
 }  // namespace snmpwex

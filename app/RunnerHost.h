@@ -1,10 +1,19 @@
 // What the test runner needs from the program that shows its output: the window and the
 // command-line front end each implement this, so both print the same lines for one request.
+// The runner calls every method on the thread that runs the test.
 #pragma once
 
 #include <string>
 
 namespace snmpwex {
+
+// Where a long request stands: a scan's step (percent known) or a walk's count so far.
+struct TRunnerProgress {
+    // 0 to 100, or -1 when the end is not known (a walk).
+    int percent = -1;
+    // One line for a status bar ("Walk: 1234 variables, 2.5 s").
+    std::string text;
+};
 
 class IRunnerHost {
   public:
@@ -16,15 +25,11 @@ class IRunnerHost {
     virtual void AppendPlainLine(const std::string& aLine) = 0;
     // An error dialog with one OK button; the call returns when the user has seen it.
     virtual void ShowError(const std::string& aTitle, const std::string& aText) = 0;
-    // Lets the user interface handle what is pending (a Stop press, the repeat timer).
-    virtual void ProcessEvents() = 0;
-    // True once the user asked to stop the running test.
-    virtual bool StopRequested() = 0;
-    // Progress of a scan; hosts without a progress display ignore it.
-    virtual void Progress(int aPercent, const std::string& aText) {
-        (void)aPercent;
-        (void)aText;
-    }
+    // Lets a host that runs tests on its own event loop handle what is pending. The runner
+    // calls it at most once per TRunner::kEventInterval, from long requests only.
+    virtual void ProcessEvents() {}
+    // Progress of a scan or a walk, at most once per TRunner::kEventInterval for a walk.
+    virtual void Progress(const TRunnerProgress& aProgress) { (void)aProgress; }
     // The runner moves between idle and running (the window turns Start into Stop).
     virtual void RunningChanged(bool aRunning) { (void)aRunning; }
 };

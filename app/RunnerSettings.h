@@ -2,6 +2,7 @@
 // window from its widgets or by the command-line front end from its options.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@ enum class TRequestKind {
     rkMultigetTest,
 };
 
-// Entries of the "SNMP Version:" list, in list order.
-enum class TSnmpVersionChoice { svV1, svV2c, svV3 };
+// Entries of the "SNMP Version:" list, in list order; svNone when nothing is selected (a
+// settings file with a position beyond the list).
+enum class TSnmpVersionChoice { svV1, svV2c, svV3, svNone };
 
 // Entries of the "Read As:" list, in list order; raNone when nothing is selected.
 enum class TReadAs { raNone = -1, raString = 0, raInteger = 1, raFloat = 2, raHexBytes = 3 };
@@ -66,9 +68,16 @@ struct TRunnerSettings {
 
     bool repeat = false;
     double repeatSeconds = 5;
+
+    // Whether the requests bind to the selected local address ("Any" binds none).
+    bool BindsLocalIp() const { return localIp != kLocalIpAny; }
 };
 
-// The text of the selected "SNMP Version:" entry ("SNMP v1", "SNMP v2c", "SNMP v3").
+// The text of the selected "SNMP Version:" entry ("SNMP v1", "SNMP v2c", "SNMP v3"; empty
+// for none).
 const char* SnmpVersionText(TSnmpVersionChoice aVersion);
+
+// A spin field's value as the window uses it: truncated toward zero, clamped to 64 bits.
+std::int64_t SpinValue(double aValue);
 
 }  // namespace snmpwex

@@ -7,8 +7,8 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
+#include "app/RequestKinds.h"
 #include "app/Runner.h"
 #include "values/FormatSettings.h"
 
@@ -197,7 +197,7 @@ std::vector<std::string> splitMultigetArgument(std::string_view aArgument) {
 }
 
 TScriptRunner::TScriptRunner(TRunner& aRunner)
-    : sleep([](std::chrono::milliseconds aTime) { std::this_thread::sleep_for(aTime); }),
+    : sleep([&aRunner](std::chrono::milliseconds aTime) { aRunner.Stop().WaitFor(aTime); }),
       FRunner(aRunner) {}
 
 void TScriptRunner::runScript(const std::vector<std::string>& aLines) {
@@ -245,7 +245,7 @@ void scanScript(TRunner& aRunner, TScriptRunner& aScript) {
     aScript.runScript(lines);
 }
 
-void scanScript(TRunner& aRunner) {
+void RunScriptRequest(TRunner& aRunner) {
     TScriptRunner script(aRunner);
     scanScript(aRunner, script);
 }

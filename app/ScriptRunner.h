@@ -39,7 +39,7 @@ class TScriptRunner {
     // script goes on with the next.
     void runScript(const std::vector<std::string>& aLines);
 
-    // How "sleep" waits; the thread just blocks by default.
+    // How "sleep" waits; by default until the time is up or Stop is pressed.
     std::function<void(std::chrono::milliseconds)> sleep;
 
   private:
@@ -48,9 +48,8 @@ class TScriptRunner {
     TRunner& FRunner;
 };
 
-// The request kind: "Scan Script: " + the file name without its folder, then the file's lines.
-// A file that cannot be read raises before the first line.
+// "Scan Script: " + the file name without its folder, then the file's lines. A file that
+// cannot be read raises before the first line.
 void scanScript(TRunner& aRunner, TScriptRunner& aScript);
-void scanScript(TRunner& aRunner);
 
 }  // namespace snmpwex

@@ -20,11 +20,16 @@ if(SNMPWEX_SANITIZE)
 endif()
 
 # Adds a GoogleTest executable and registers its tests with CTest.
-#   snmpwex_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [TSAN])
-# LABELS: "unit" (no outside process), "agent" (starts the real snmpd), "slow".
+#   snmpwex_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [LAUNCHER command ...]
+#                    [PREFIX text] [TSAN])
+# LABELS: "unit" (no outside process), "agent" (starts the real snmpd), "keyring" (starts a
+# private secret service), "slow".
+# LAUNCHER: a command that runs the test executable (given as its last arguments), for tests
+# that need a prepared environment; test discovery goes through it too.
+# PREFIX: put before every registered test name (one source built for several environments).
 # TSAN marks tests that the ThreadSanitizer build runs; in that build only they are added.
 function(snmpwex_add_test)
-  cmake_parse_arguments(T "TSAN" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "TSAN" "NAME;TIMEOUT;PREFIX" "SOURCES;LIBS;LABELS;LAUNCHER" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -39,8 +44,12 @@ function(snmpwex_add_test)
   if(exclude)
     return()
   endif()
+  if(T_LAUNCHER)
+    # GoogleTest's discovery runs the executable and every test through this property.
+    set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${T_LAUNCHER}")
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-                       PROPERTIES TIMEOUT ${T_TIMEOUT})
+                       TEST_PREFIX "${T_PREFIX}" PROPERTIES TIMEOUT ${T_TIMEOUT})
   # Labels are set after discovery: passed through PROPERTIES, a list of several labels
   # reaches set_tests_properties split, and every label after the first is lost.
   set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake")

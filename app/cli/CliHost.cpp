@@ -8,8 +8,7 @@
 
 namespace snmpwex::cli {
 
-TCliHost::TCliHost(std::ostream& aOut, std::ostream& aErr, const std::atomic<bool>& aStop)
-    : FOut(aOut), FErr(aErr), FStop(aStop) {}
+TCliHost::TCliHost(std::ostream& aOut, std::ostream& aErr) : FOut(aOut), FErr(aErr) {}
 
 namespace {
 
@@ -42,20 +41,9 @@ void TCliHost::ShowError(const std::string& aTitle, const std::string& aText) {
 }
 
 void TCliHost::ProcessEvents() {
-    // A walk asks for this once per variable; nothing here needs events more often than a
-    // person would notice, and each round costs a system call.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - FLastEvents < kEventInterval) {
-        return;
-    }
-    FLastEvents = now;
     if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::processEvents();
     }
-}
-
-bool TCliHost::StopRequested() {
-    return FStop.load();
 }
 
 }  // namespace snmpwex::cli

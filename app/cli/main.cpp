@@ -8,27 +8,31 @@
 #include <exception>
 #include <iostream>
 #include <memory>
-#include <thread>
 
 #include <QCoreApplication>
 
+#include "app/PacketLog.h"
 #include "app/ProgramLifetime.h"
+#include "app/RepeatRules.h"
 #include "app/Runner.h"
 #include "app/cli/CliHost.h"
 #include "app/cli/CliOptions.h"
 
 namespace {
 
-std::atomic<bool> gStop{false};
+snmpwex::TStopSignal* gStopSignal = nullptr;
+std::atomic<int> gInterrupts{0};
 
 // The first Ctrl-C acts as the Stop button; a second one quits at once.
 void OnInterrupt(int) {
-    if (gStop.exchange(true)) {
+    if (gInterrupts.fetch_add(1) > 0) {
         ::_exit(130);
     }
+    gStopSignal->Request();
 }
 
-void InstallInterruptHandler() {
+void InstallInterruptHandler(snmpwex::TStopSignal& aStop) {
+    gStopSignal = &aStop;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
@@ -36,17 +40,43 @@ void InstallInterruptHandler() {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
-// Waits for the next repeat, in short steps so that Ctrl-C ends the wait; false when stopped.
-bool WaitForNextRun(double aSeconds) {
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::milliseconds(static_cast<long long>(aSeconds * 1000));
-    while (std::chrono::steady_clock::now() < until) {
-        if (gStop.load()) {
-            return false;
+// Drives the repeat rules as the window's timer would: Start runs the first test, then the
+// timer ticks every interval; a tick that falls inside a running test is skipped. "Repeat
+// every" stays checked while more than one test is due, so the last tick runs the last test.
+// Ctrl-C is the Stop press: it ends the running test and switches the timer off.
+bool RunTests(snmpwex::TRunner& aRunner, const snmpwex::cli::TCliCommand& aCommand) {
+    using namespace snmpwex;
+    using Clock = std::chrono::steady_clock;
+    int runs = 0;
+    const auto repeatSetting = [&] {
+        const bool moreDue = aCommand.count == 0 || runs + 1 < aCommand.count;
+        return TRepeatSetting{aCommand.repeat && moreDue, aCommand.repeatSeconds};
+    };
+    TRepeatRules rules;
+    bool failed = false;
+    const auto runOnce = [&] {
+        failed = aRunner.work(aCommand.settings) || failed;
+        ++runs;
+        if (gInterrupts.load() > 0) {
+            rules.StartPressed(repeatSetting(), true);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
+    rules.StartPressed(repeatSetting(), false);
+    Clock::time_point tick = Clock::now() + rules.Interval();
+    runOnce();
+    while (rules.TimerEnabled()) {
+        for (Clock::time_point now = Clock::now(); tick <= now;) {
+            tick += rules.Interval();
+        }
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(tick - Clock::now());
+        if (!aRunner.Stop().WaitFor(wait)) {
+            break;
+        }
+        if (rules.Tick(repeatSetting(), aRunner.IsRunning()) == TRepeatRules::TAction::raRunTest) {
+            runOnce();
+        }
     }
-    return !gStop.load();
+    return failed;
 }
 
 }  // namespace
@@ -65,14 +95,15 @@ int main(int argc, char** argv) {
     }
     const cli::TCliCommand& command = *parsed.command;
 
-    cli::TCliHost host(std::cout, std::cerr, gStop);
+    cli::TCliHost host(std::cout, std::cerr);
     TRunner runner(host);
     if (!runner.HasRequest(command.settings.request)) {
         std::cerr << "snmpwex-cli: the request '" << command.request
                   << "' is not available in this version yet" << std::endl;
         return cli::kExitUsage;
     }
-    InstallInterruptHandler();
+    runner.SetReadHooks(TPacketLog::Hooks(std::make_shared<TPacketLog>()));
+    InstallInterruptHandler(runner.Stop());
 
     try {
         TProgramLifetime program;
@@ -81,16 +112,7 @@ int main(int argc, char** argv) {
             runner.reportStartupResult(program.StartResult());
             failed = true;
         }
-        // Stop also switches the repeat off: no test starts after a Ctrl-C.
-        for (int run = 0; command.count == 0 || run < command.count; ++run) {
-            if (run > 0 && !WaitForNextRun(command.repeatSeconds)) {
-                break;
-            }
-            failed = runner.work(command.settings) || failed;
-            if (gStop.load()) {
-                break;
-            }
-        }
+        failed = RunTests(runner, command) || failed;
         return failed ? cli::kExitTestError : cli::kExitOk;
     } catch (const std::exception& e) {
         std::cerr << "snmpwex-cli: " << e.what() << std::endl;

@@ -350,8 +350,7 @@ TEST(CliOptions, HelpListsEveryOption) {
 TEST(CliHost, LinesGoToStandardOutputAndErrorsToStandardError) {
     std::ostringstream out;
     std::ostringstream err;
-    std::atomic<bool> stop{false};
-    TCliHost host(out, err, stop);
+    TCliHost host(out, err);
     host.AppendPlainLine("plain");
     host.AppendTimedLine("2026-01-02 03:04:05 (0 ms) : timed");
     // A device value with bytes that are no UTF-8: replaced, the rest kept.
@@ -360,9 +359,6 @@ TEST(CliHost, LinesGoToStandardOutputAndErrorsToStandardError) {
     EXPECT_EQ(out.str(), "plain\n2026-01-02 03:04:05 (0 ms) : timed\nmac " +
                              std::string("\x00\x1b", 2) + "\xEF\xBF\xBD\xEF\xBF\xBD end\n");
     EXPECT_EQ(err.str(), "Empty OID: Please enter a valid OID in 'Walk'.\n");
-    EXPECT_FALSE(host.StopRequested());
-    stop = true;
-    EXPECT_TRUE(host.StopRequested());
 }
 
 }  // namespace

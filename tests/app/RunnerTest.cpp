@@ -241,13 +241,13 @@ TEST(RunnerWork, RaisedErrorRunsTheClosingStepsThenShowsTheMessage) {
     TRunner runner(host);
     bool stopSeen = false;
     runner.RegisterRequest(TRequestKind::rkScript, [&](TRunner& r) {
-        stopSeen = r.isStopPressed();
+        stopSeen = r.StopRequested();
         throw std::runtime_error("cannot read the file");
     });
-    runner.pressStop();
+    runner.RequestStop();
     EXPECT_TRUE(runner.work(DeviceSettings(TRequestKind::rkScript)));
     EXPECT_TRUE(stopSeen);
-    EXPECT_FALSE(runner.isStopPressed()) << "Stop lives until the end of the test";
+    EXPECT_FALSE(runner.StopRequested()) << "Stop lives until the end of the test";
     ASSERT_GE(host.lines.size(), 2u);
     EXPECT_EQ(host.lines[host.lines.size() - 2], "P: ");
     EXPECT_EQ(host.lines.back(), "E: snmpwex|cannot read the file");

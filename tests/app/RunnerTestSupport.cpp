@@ -21,6 +21,9 @@ void RecordingHost::AppendTimedLine(const std::string& aLine) {
     rawTimed.push_back(aLine);
     lines.push_back(MaskTimedLine(aLine));
     ++timedLines;
+    if (stop != nullptr && stopAfterTimedLines >= 0 && timedLines >= stopAfterTimedLines) {
+        stop->Request();
+    }
 }
 
 void RecordingHost::AppendPlainLine(const std::string& aLine) {
@@ -30,10 +33,6 @@ void RecordingHost::AppendPlainLine(const std::string& aLine) {
 void RecordingHost::ShowError(const std::string& aTitle, const std::string& aText) {
     errors.push_back(aTitle + "|" + aText);
     lines.push_back("E: " + aTitle + "|" + aText);
-}
-
-bool RecordingHost::StopRequested() {
-    return stopAfterTimedLines >= 0 && timedLines >= stopAfterTimedLines;
 }
 
 std::string MaskTimedLine(const std::string& aLine) {

@@ -11,6 +11,7 @@
 
 #include "app/RunnerHost.h"
 #include "app/RunnerSettings.h"
+#include "app/StopSignal.h"
 
 namespace snmpwex::test {
 
@@ -22,16 +23,18 @@ class RecordingHost : public IRunnerHost {
     void AppendPlainLine(const std::string& aLine) override;
     void ShowError(const std::string& aTitle, const std::string& aText) override;
     void ProcessEvents() override { ++pumps; }
-    bool StopRequested() override;
     void RunningChanged(bool aRunning) override { running.push_back(aRunning); }
+    void Progress(const TRunnerProgress& aProgress) override { progress.push_back(aProgress); }
 
     std::vector<std::string> lines;
     std::vector<std::string> rawTimed;  // timed lines as received, prefix included
     std::vector<std::string> errors;
     std::vector<bool> running;
+    std::vector<TRunnerProgress> progress;
     int pumps = 0;
-    // Asks to stop once this many timed lines have been written (-1: never).
+    // Presses Stop once this many timed lines have been written (-1: never).
     int stopAfterTimedLines = -1;
+    TStopSignal* stop = nullptr;
     int timedLines = 0;
 };
 

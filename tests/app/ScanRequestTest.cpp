@@ -1,6 +1,7 @@
 // The interface scan, the multiget test and the OID library scan as the runner shows them,
 // against simulated devices whose answers are fixed: golden transcripts, name tables, request
 // layouts, missing and broken library files.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/InterfaceScan.h"
+#include "app/MultigetTest.h"
 #include "app/OidLibScan.h"
 #include "app/Runner.h"
 #include "tests/app/RunnerTestSupport.h"
@@ -273,6 +275,15 @@ TEST_F(ScanDeviceTest, ProgressLinesKeepTheWindowResponsive) {
     }
     EXPECT_GT(progressLines, 5);
     EXPECT_GE(host.pumps, progressLines);
+    // The host sees every progress line with the scan's step beside it.
+    ASSERT_GE(host.progress.size(), static_cast<std::size_t>(progressLines));
+    int highest = -1;
+    for (const TRunnerProgress& p : host.progress) {
+        EXPECT_GE(p.percent, 0);
+        EXPECT_LE(p.percent, 100);
+        highest = std::max(highest, p.percent);
+    }
+    EXPECT_GT(highest, 0);
 }
 
 TEST_F(ScanDeviceTest, MultigetTestAllRoundsWithPerOidCodes) {

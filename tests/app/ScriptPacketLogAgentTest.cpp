@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/PacketLog.h"
 #include "app/Runner.h"
 #include "app/ScriptRunner.h"
 #include "framework/PlatformPaths.h"
@@ -109,6 +110,7 @@ class ScriptAgentTest : public ::testing::Test {
     std::vector<std::string> Run(const TRunnerSettings& aSettings, bool aExpectError = false) {
         RecordingHost host;
         TRunner runner(host);
+        runner.SetReadHooks(TPacketLog::Hooks(std::make_shared<TPacketLog>()));
         EXPECT_EQ(runner.work(aSettings), aExpectError) << ::testing::PrintToString(host.lines);
         return host.lines;
     }

@@ -105,7 +105,13 @@ TEST_F(WalkTest, GoldenTranscriptOfASubtree) {
                       Literal("T: 1.3.6.1.2.1.2.2.1.1.1 = \"1\" [ASN_INTEGER]"),
                       Literal("T: 1.3.6.1.2.1.2.2.1.1.2 = \"2\" [ASN_INTEGER]"), Literal("P: ")});
     EXPECT_FALSE(runner.isWalkRunning());
-    EXPECT_GE(host.pumps, 2) << "the walk lets the host handle events once per variable";
+    // Progress for the first variable and a last one with the total.
+    ASSERT_GE(host.progress.size(), 2u);
+    EXPECT_EQ(host.progress.front().percent, -1);
+    EXPECT_TRUE(host.progress.front().text.starts_with("Walk: 1 variable, "))
+        << host.progress.front().text;
+    EXPECT_TRUE(host.progress.back().text.starts_with("Walk: 2 variables, "))
+        << host.progress.back().text;
 }
 
 TEST_F(WalkTest, EndsAtTheFirstOidOutsideTheSubtree) {
@@ -191,11 +197,12 @@ TEST_F(WalkTest, StopEndsTheWalkAndLastsOneTest) {
     // Stop arrives after the title line and the first variable line have been written
     // (Device, version, title, one variable).
     host.stopAfterTimedLines = 4;
+    host.stop = &runner.Stop();
     EXPECT_FALSE(runner.work(Walk("1.3.6.1.2.1.2.2.1.1")));
     EXPECT_EQ(WalkLines(),
               (std::vector<std::string>{"T: 1.3.6.1.2.1.2.2.1.1.1 = \"1\" [ASN_INTEGER]",
                                         "T: Walk canceled by user"}));
-    EXPECT_FALSE(runner.isStopPressed());
+    EXPECT_FALSE(runner.StopRequested());
 
     host = RecordingHost{};
     EXPECT_FALSE(runner.work(Walk("1.3.6.1.2.1.2.2.1.1")));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a project header from a folder its layer may not reach,
-# or when code below app/ includes Qt or code outside wrapper/ includes Net-SNMP's library
-# loader pieces. Usage: check_includes.sh <project root>
+# when code outside app/cli/ and app/window/ includes Qt, when the two front ends include each
+# other, or when the window reaches below the runner (checks/, snmpclient/).
+# Usage: check_includes.sh <project root>
 set -euo pipefail
 root="$1"
 
@@ -31,9 +32,21 @@ for layer in $layers; do
         bad=1
       fi
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
-    if [[ "$layer" != app ]] && grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file"; then
-      echo "layering: ${file#"$root/"} includes Qt below app/"; bad=1
+    relative="${file#"$root/"}"
+    if [[ "$relative" != app/cli/* && "$relative" != app/window/* ]] &&
+       grep -qE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file"; then
+      echo "layering: $relative includes Qt outside app/cli/ and app/window/"; bad=1
     fi
+    front_end_rule() {  # $1 folder, $2 forbidden include prefix
+      if [[ "$relative" == "$1"/* ]] &&
+         grep -qE "^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$2" "$file"; then
+        echo "layering: $relative includes $2 ($1 may not)"; bad=1
+      fi
+    }
+    front_end_rule app/cli app/window/
+    front_end_rule app/window app/cli/
+    front_end_rule app/window checks/
+    front_end_rule app/window snmpclient/
   done < <(find "$root/$layer" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) -print0)
 done
 if ((bad == 0)); then echo "layering: all includes go down"; fi

@@ -1,0 +1,20 @@
+#include <string>
+
+#include "app/RequestKinds.h"
+#include "app/Runner.h"
+#include "values/FormatSettings.h"
+
+namespace snmpwex {
+
+void RunWalkRequest(TRunner& aRunner) {
+    const std::string field = aRunner.settings().walkOid;
+    const std::string root(trimText(field));
+    if (root.empty()) {
+        aRunner.showError("Empty OID", "Please enter a valid OID in 'Walk'.");
+        return;
+    }
+    aRunner.info("Walk " + field);
+    aRunner.walk(root);
+}
+
+}  // namespace snmpwex
