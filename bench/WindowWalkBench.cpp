@@ -6,8 +6,12 @@
 //
 //   window_walk_bench --host H --port P [--community C] [--oid 1] [--walks 10]
 //
-// Prints one "walk" line per walk and a closing "memory" line, as key=value pairs.
+// Prints one "walk" line per walk and a closing "memory" line, as key=value pairs. Beside the
+// longest gap it prints the window thread's own processor time within that gap and the most
+// it used within any gap: on a busy machine a long gap with little processor time of the
+// window thread was a wait for a processor, not work of the window.
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,6 +50,12 @@ class TMemoryStore : public snmpwex::window::IFormStore {
   private:
     TFormSettings FSettings;
 };
+
+double ThreadCpuMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 long ResidentKiB() {
     std::ifstream status("/proc/self/status");
@@ -100,15 +110,24 @@ int main(int argc, char** argv) {
                      [&finished] { finished = true; });
     // Gaps between the ticks of a 10 ms timer: how long the event loop was kept from events.
     Clock::time_point lastTick;
+    double lastCpuMs = 0;
     double worstGapMs = 0;
+    double worstGapCpuMs = 0;
+    double worstCpuMs = 0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(10);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const Clock::time_point now = Clock::now();
-        worstGapMs =
-            std::max(worstGapMs, std::chrono::duration<double, std::milli>(now - lastTick).count());
+        const double cpu = ThreadCpuMs();
+        const double gap = std::chrono::duration<double, std::milli>(now - lastTick).count();
+        if (gap > worstGapMs) {
+            worstGapMs = gap;
+            worstGapCpuMs = cpu - lastCpuMs;
+        }
+        worstCpuMs = std::max(worstCpuMs, cpu - lastCpuMs);
         lastTick = now;
+        lastCpuMs = cpu;
     });
 
     QApplication::processEvents();
@@ -121,7 +140,10 @@ int main(int argc, char** argv) {
         }
         finished = false;
         worstGapMs = 0;
+        worstGapCpuMs = 0;
+        worstCpuMs = 0;
         lastTick = Clock::now();
+        lastCpuMs = ThreadCpuMs();
         probe.start();
         const Clock::time_point started = Clock::now();
         c.start->click();
@@ -135,8 +157,11 @@ int main(int argc, char** argv) {
             firstKiB = kib;
         }
         lastKiB = kib;
-        std::printf("walk=%d ms=%.0f lines=%lld worst_gap_ms=%.1f rss_kib=%ld\n", i + 1, ms,
-                    static_cast<long long>(c.log->LineCount()), worstGapMs, kib);
+        std::printf(
+            "walk=%d ms=%.0f lines=%lld worst_gap_ms=%.1f (window thread busy %.1f ms of it) "
+            "most_busy_in_a_gap_ms=%.1f rss_kib=%ld\n",
+            i + 1, ms, static_cast<long long>(c.log->LineCount()), worstGapMs, worstGapCpuMs,
+            worstCpuMs, kib);
         std::fflush(stdout);
     }
     c.clearLog->click();
