@@ -27,13 +27,13 @@ void TLogPane::AppendLines(const QStringList& aLines) {
     QScrollBar* bar = verticalScrollBar();
     const bool following = bar->value() >= bar->maximum();
     QString text = aLines.join(QLatin1Char('\n'));
-    if (FLineCount > 0) {
+    if (!FEmpty) {
         text.prepend(QLatin1Char('\n'));
     }
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
-    FLineCount += aLines.size();
+    FEmpty = false;
     if (following) {
         bar->setValue(bar->maximum());
     }
@@ -41,14 +41,20 @@ void TLogPane::AppendLines(const QStringList& aLines) {
 
 void TLogPane::ClearLog() {
     clear();
-    FLineCount = 0;
+    FEmpty = true;
+}
+
+qsizetype TLogPane::LineCount() const {
+    return FEmpty ? 0 : document()->blockCount();
 }
 
 QStringList TLogPane::Lines() const {
     QStringList lines;
-    lines.reserve(FLineCount);
-    QTextBlock block = document()->firstBlock();
-    for (qsizetype i = 0; i < FLineCount && block.isValid(); ++i, block = block.next()) {
+    if (FEmpty) {
+        return lines;
+    }
+    lines.reserve(document()->blockCount());
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
         lines.append(block.text());
     }
     return lines;

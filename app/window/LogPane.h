@@ -15,19 +15,21 @@ class TLogPane : public QPlainTextEdit {
   public:
     explicit TLogPane(QWidget* aParent = nullptr);
 
+    // A line that holds line breaks of its own (a device's text, a trace of several lines)
+    // shows as several lines, as it would in a terminal.
     void AppendLines(const QStringList& aLines);
     void ClearLog();
-    // Every line as appended, empty lines included.
+    // Every line of the pane, empty lines included.
     QStringList Lines() const;
-    qsizetype LineCount() const { return FLineCount; }
+    qsizetype LineCount() const;
     // Writes one UTF-8 text line per log line; the file is replaced only once it is complete.
     // False with the reason in aError when it cannot be written.
     bool SaveTo(const QString& aFile, QString& aError) const;
 
   private:
     // A document cannot hold zero blocks, so an empty log and a log of one empty line look
-    // alike; the count tells them apart.
-    qsizetype FLineCount = 0;
+    // alike; this tells them apart.
+    bool FEmpty = true;
 };
 
 }  // namespace snmpwex::window

@@ -43,6 +43,17 @@ TEST(LogPaneTest, KeepsEveryLineAsAppendedEmptyOnesIncluded) {
     }
 }
 
+// A trace line of several lines (the interface scan writes some) counts and saves as the lines
+// it shows, whatever line break it uses.
+TEST(LogPaneTest, LinesWithBreaksOfTheirOwnShowAsSeveralLines) {
+    TLogPane pane;
+    pane.AppendLines({"one\ntwo", "three\r\nfour", "five\rsix"});
+    pane.AppendLines({"seven"});
+    const QStringList expected{"one", "two", "three", "four", "five", "six", "seven"};
+    EXPECT_EQ(pane.Lines(), expected);
+    EXPECT_EQ(pane.LineCount(), expected.size());
+}
+
 TEST(LogPaneTest, FollowsNewLinesUnlessScrolledUp) {
     TLogPane pane;
     pane.resize(300, 120);

@@ -315,6 +315,39 @@ TEST_F(WindowAgentTest, TicksThatComeDuringATestAreSkippedAndStopSwitchesTheTime
     EXPECT_EQ(CountLines(w.MaskedLog(), kNewTest), 1);
 }
 
+// An interface scan writes each progress text as a plain line "<date> <time> <text>" and hands
+// it to the status bar; the bar keeps the last one after the scan.
+TEST_F(WindowAgentTest, ScanProgressReachesTheStatusBar) {
+    ShownWindow w(Device(5));
+    ASSERT_TRUE(w.RunTest());
+    EXPECT_TRUE(w.dialogs().errors.empty());
+    const std::string status = w.window().statusBar()->currentMessage().toStdString();
+    ASSERT_FALSE(status.empty());
+    const std::regex progressLine(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )" +
+                                  snmpwex::test::Literal(status));
+    const std::vector<std::string> lines = w.MaskedLog();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& aLine) {
+        return std::regex_match(aLine, progressLine);
+    })) << status;
+    EXPECT_FALSE(w.window().ProgressBar()->isVisible());
+}
+
+// Closing during a walk stops it: the window closes, the settings are kept.
+TEST_F(WindowAgentTest, ClosingStopsARunningTest) {
+    TFormSettings s = Device(kWalk);
+    s.walkOid = "1";
+    ShownWindow w(s);
+    const TFormControls& c = w.controls();
+    test::Click(c.slow);
+    test::Click(c.start);
+    ASSERT_TRUE(WaitUntil([&] { return c.log->LineCount() >= 7; }));
+    w.Close();
+    EXPECT_FALSE(w.window().isVisible());
+    EXPECT_FALSE(w.window().Tests().Runner().IsRunning());
+    ASSERT_EQ(w.store().saved.size(), 1u);
+    EXPECT_EQ(w.store().saved[0].walkOid, "1");
+}
+
 TEST_F(WindowAgentTest, BadInputGivesTheDialogOrLogLineAndTheWindowCarriesOn) {
     struct Case {
         const char* name;
