@@ -49,7 +49,6 @@ class TMainWindow : public QMainWindow {
     const TFormControls& Controls() const { return FControls; }
     TTestController& Tests() { return *FTests; }
     QProgressBar* ProgressBar() const { return FProgressBar; }
-    bool SettingsRestored() const { return FShown; }
 
   signals:
     // The first show is complete: settings restored and the start-up result reported.

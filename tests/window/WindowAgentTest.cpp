@@ -28,6 +28,7 @@
 #include "app/window/FileField.h"
 #include "app/window/LogPane.h"
 #include "app/window/TestController.h"
+#include "framework/PlatformPaths.h"
 #include "tests/app/RunnerTestSupport.h"
 #include "tests/support/Process.h"
 #include "tests/support/SnmpAgent.h"
@@ -330,6 +331,21 @@ TEST_F(WindowAgentTest, ScanProgressReachesTheStatusBar) {
         return std::regex_match(aLine, progressLine);
     })) << status;
     EXPECT_FALSE(w.window().ProgressBar()->isVisible());
+}
+
+// "Log Raw Packets" has the reads of a test dump their packets into packets.log in the data
+// folder.
+TEST_F(WindowAgentTest, LogRawPacketsFillsThePacketLog) {
+    const std::filesystem::path packets = dataFolder() / "packets.log";
+    std::filesystem::remove(packets);
+    ShownWindow w(Device(kUptime));
+    ASSERT_TRUE(w.RunTest());
+    EXPECT_FALSE(std::filesystem::exists(packets));
+    test::Click(w.controls().logRawPackets);
+    ASSERT_TRUE(w.RunTest());
+    EXPECT_TRUE(w.dialogs().errors.empty());
+    ASSERT_TRUE(std::filesystem::exists(packets));
+    EXPECT_GT(std::filesystem::file_size(packets), 0u);
 }
 
 // Closing during a walk stops it: the window closes, the settings are kept.
