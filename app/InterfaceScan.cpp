@@ -248,13 +248,13 @@ std::string ifTypeName(std::int64_t aType) {
 void scanInterfaces(TRunner& aRunner) {
     aRunner.plain("Scanning Standard Interfaces...");
     auto check = std::make_unique<TQorCheckPortscan>();
-    const TRunnerSettings& settings = aRunner.settings();
+    const TRunnerSettings& settings = aRunner.Settings();
     if (settings.BindsLocalIp()) {
         check->SetLocalIp(settings.localIp);
     }
     AttachScanProgress(aRunner, *check);
     auto message = std::make_unique<TQorMetaCheckResultMessage>();
-    check->MetaWork(aRunner.data(), *message);
+    check->MetaWork(aRunner.Data(), *message);
     aRunner.plain("Result: " + message->Msg());
 
     // The scan leaves no table behind when it failed; that reads as "no interfaces".

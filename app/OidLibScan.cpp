@@ -46,7 +46,7 @@ std::string KindName(const std::string& aOrdinal) {
 
 }  // namespace
 
-std::string oidLibFoundDetails(const std::vector<std::string>& aRow) {
+std::string OidLibFoundDetails(const std::vector<std::string>& aRow) {
     return ", unit: " + OrDash(Cell(aRow, kColumnUnits)) +
            ", data type: " + OrDash(Cell(aRow, kColumnDataType)) +
            ", kind: " + KindName(Cell(aRow, kColumnKind));
@@ -62,7 +62,7 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
         aRunner.showError("snmpwex", text + "\n\rPlease check file name/path");
         return;
     }
-    THalPropertyMap& data = aRunner.data();
+    THalPropertyMap& data = aRunner.Data();
     aRunner.plain("Scanning OIDs");
     aRunner.plain("from library: \"" + aPath + "\"");
     aRunner.plain("on device: " + (data.Exists("host") ? data.GetItem("host").AsString() : ""));
@@ -86,8 +86,8 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
     }
 
     auto check = std::make_unique<TQorCheckOidscan>();
-    if (aRunner.settings().BindsLocalIp()) {
-        check->SetLocalIp(aRunner.settings().localIp);
+    if (aRunner.Settings().BindsLocalIp()) {
+        check->SetLocalIp(aRunner.Settings().localIp);
     }
     AttachScanProgress(aRunner, *check);
     auto message = std::make_unique<TQorMetaCheckResultMessage>();
@@ -113,7 +113,7 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
     }
     for (const std::vector<std::string>& row : rows) {
         aRunner.plain(Cell(row, kColumnOid) + ": " + Cell(row, kColumnName) +
-                      oidLibFoundDetails(row));
+                      OidLibFoundDetails(row));
     }
     aRunner.plain("");
     aRunner.plain("Testing OIDs...");
@@ -126,8 +126,8 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
 }
 
 void RunOidLibScanRequest(TRunner& aRunner) {
-    aRunner.info("Scan OIDLIB " + aRunner.settings().oidLibFile);
-    scanOidLib(aRunner, aRunner.settings().oidLibFile);
+    aRunner.info("Scan OIDLIB " + aRunner.Settings().oidLibFile);
+    scanOidLib(aRunner, aRunner.Settings().oidLibFile);
 }
 
 }  // namespace snmpwex

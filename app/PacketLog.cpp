@@ -126,7 +126,7 @@ std::string LocalDateTime() {
 
 }  // namespace
 
-std::string rewritePacketLine(const std::string& aLine) {
+std::string RewritePacketLine(const std::string& aLine) {
     const std::size_t colon = aLine.find(": ");
     // 0-based index 0..6 is the 1-based position 1..7.
     if (colon != std::string::npos && colon < 7) {
@@ -229,7 +229,7 @@ void TPacketLog::AfterRead(THalPropertyMap& aData) {
 
     std::string block = "\n#Run " + FOps.now() + "\n\n";
     for (const std::string& line : SplitLines(dump)) {
-        block += rewritePacketLine(line);
+        block += RewritePacketLine(line);
         block += '\n';
     }
     block += '\n';
@@ -288,12 +288,12 @@ void TPacketLog::DeleteDump(const fs::path& aFile) {
 TReadHooks TPacketLog::Hooks(std::shared_ptr<TPacketLog> aLog) {
     TReadHooks hooks;
     hooks.before = [aLog](TRunner& aRunner) {
-        if (aRunner.settings().logRawPackets) {
-            aLog->BeforeRead(aRunner.data());
+        if (aRunner.Settings().logRawPackets) {
+            aLog->BeforeRead(aRunner.Data());
         }
     };
-    hooks.after = [aLog](TRunner& aRunner) { aLog->AfterRead(aRunner.data()); };
-    hooks.failed = [aLog](TRunner& aRunner) { aLog->ReadFailed(aRunner.data()); };
+    hooks.after = [aLog](TRunner& aRunner) { aLog->AfterRead(aRunner.Data()); };
+    hooks.failed = [aLog](TRunner& aRunner) { aLog->ReadFailed(aRunner.Data()); };
     return hooks;
 }
 

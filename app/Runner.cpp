@@ -128,7 +128,7 @@ void TRunner::showError(const std::string& aTitle, const std::string& aText) {
     FHost.ShowError(aTitle, aText);
 }
 
-void TRunner::reportStartupResult(std::int32_t aResult) {
+void TRunner::ReportStartupResult(std::int32_t aResult) {
     if (aResult != 0) {
         showError("snmpwex", "Could not start SNMP, system error code: " +
                                  std::to_string(-static_cast<std::int64_t>(aResult)));
@@ -298,7 +298,7 @@ std::string TRunner::readOid(const std::string& aOid) {
         case TReadAs::raFloat:
             return floatToText(first.ValueF(), defaultFormatSettings()) + suffix;
         case TReadAs::raHexBytes:
-            return hexBytes(msg);
+            return HexBytes(msg);
         case TReadAs::raString:
         case TReadAs::raNone:
             break;
@@ -348,14 +348,14 @@ void TRunner::PumpEvents() {
 }
 
 void TRunner::scanProgress(const std::string& aText) {
-    plain(localDateTime() + " " + aText);
+    plain(LocalDateTime() + " " + aText);
     FScanProgress.text = aText;
     FHost.Progress(FScanProgress);
     FLastPump = std::chrono::steady_clock::now();
     FHost.ProcessEvents();
 }
 
-void TRunner::scanPercent(int aPercent) {
+void TRunner::ScanPercent(int aPercent) {
     FScanProgress.percent = aPercent;
     FHost.Progress(FScanProgress);
 }

@@ -89,7 +89,7 @@ std::chrono::milliseconds SleepTime(const std::string& aArgument) {
 
 }  // namespace
 
-std::vector<std::string> decodeScriptText(std::string_view aBytes) {
+std::vector<std::string> DecodeScriptText(std::string_view aBytes) {
     std::string text;
     if (aBytes.starts_with("\xEF\xBB\xBF")) {
         text = aBytes.substr(3);
@@ -122,7 +122,7 @@ std::vector<std::string> decodeScriptText(std::string_view aBytes) {
     return lines;
 }
 
-std::vector<std::string> loadScriptLines(const std::filesystem::path& aFile) {
+std::vector<std::string> LoadScriptLines(const std::filesystem::path& aFile) {
     const auto fail = [&](const std::string& aWhy) {
         return std::runtime_error("Cannot open file \"" + aFile.string() + "\". " + aWhy);
     };
@@ -147,10 +147,10 @@ std::vector<std::string> loadScriptLines(const std::filesystem::path& aFile) {
     if (file.bad()) {
         throw fail(std::strerror(errno));
     }
-    return decodeScriptText(bytes);
+    return DecodeScriptText(bytes);
 }
 
-std::vector<std::string> splitMultigetArgument(std::string_view aArgument) {
+std::vector<std::string> SplitMultigetArgument(std::string_view aArgument) {
     std::vector<std::string> items;
     std::size_t p = 0;
     const std::size_t n = aArgument.size();
@@ -232,22 +232,22 @@ void TScriptRunner::RunLine(const std::string& aLine) {
         FRunner.walk(argument);
     } else if (key == "multiget") {
         FRunner.info("multiget " + argument);
-        FRunner.multiGet(splitMultigetArgument(argument));
+        FRunner.multiGet(SplitMultigetArgument(argument));
     } else {
         FRunner.info(aLine);
     }
 }
 
-void scanScript(TRunner& aRunner, TScriptRunner& aScript) {
-    const std::filesystem::path file(aRunner.settings().scriptFile);
+void ScanScript(TRunner& aRunner, TScriptRunner& aScript) {
+    const std::filesystem::path file(aRunner.Settings().scriptFile);
     aRunner.info("Scan Script: " + file.filename().string());
-    const std::vector<std::string> lines = loadScriptLines(file);
+    const std::vector<std::string> lines = LoadScriptLines(file);
     aScript.runScript(lines);
 }
 
 void RunScriptRequest(TRunner& aRunner) {
     TScriptRunner script(aRunner);
-    scanScript(aRunner, script);
+    ScanScript(aRunner, script);
 }
 
 }  // namespace snmpwex

@@ -24,13 +24,13 @@ std::int32_t Int32OrZero(const std::string& aText) {
 }
 
 std::string UptimeDurationPart(const std::string& aValue) {
-    return " ( " + durationText(Int32OrZero(aValue) / 100) + " )";
+    return " ( " + DurationText(Int32OrZero(aValue) / 100) + " )";
 }
 
 }  // namespace
 
 void RunSingleReadRequest(TRunner& aRunner) {
-    const TRunnerSettings& settings = aRunner.settings();
+    const TRunnerSettings& settings = aRunner.Settings();
     struct TReadPlan {
         std::string title;
         std::string firstOid, firstLabel;

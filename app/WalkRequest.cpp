@@ -7,7 +7,7 @@
 namespace snmpwex {
 
 void RunWalkRequest(TRunner& aRunner) {
-    const std::string field = aRunner.settings().walkOid;
+    const std::string field = aRunner.Settings().walkOid;
     const std::string root(trimText(field));
     if (root.empty()) {
         aRunner.showError("Empty OID", "Please enter a valid OID in 'Walk'.");

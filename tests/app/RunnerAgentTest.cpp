@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CustomCase{"signed_integer", "1.3.6.1.4.1.99999.1.1.0", TReadAs::raInteger,
                                  true, "ASN_INTEGER", "-42 (OK)"},
                       CustomCase{"hex", "1.3.6.1.2.1.1.5.0", TReadAs::raHexBytes, false,
-                                 "ASN_OCTET_STR", hexBytes("snmpwex-agent")},
+                                 "ASN_OCTET_STR", HexBytes("snmpwex-agent")},
                       // the client's value text of the exception followed by the result code, as
                       // the check reports it
                       CustomCase{"missing_object", "1.3.6.1.4.1.99999.1.9.0", TReadAs::raString,
