@@ -219,7 +219,7 @@ constexpr std::array<std::string_view, kIfTypeNameCount> kIfTypeNames = {
 
 // A decimal number of a result column; text that does not parse counts as 0.
 std::int64_t NumberOrZero(const std::string& aText) {
-    return parseInt64(aText).value_or(0);
+    return ParseInt64(aText).value_or(0);
 }
 
 // The interface index of a result row's first column: the text before the first ":".

@@ -157,7 +157,7 @@ std::string rewritePacketLine(const std::string& aLine) {
 
 TPacketLog::TOperations TPacketLog::TOperations::System() {
     TOperations ops;
-    ops.folder = [] { return dataFolder(); };
+    ops.folder = [] { return DataFolder(); };
     ops.tickCount = [] {
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);

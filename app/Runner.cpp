@@ -59,7 +59,7 @@ std::int64_t SpinValue(double aValue) {
 
 // A 32-bit signed decimal value text, 0 for anything else.
 std::int32_t Int32OrZero(const std::string& aText) {
-    const std::optional<std::int64_t> value = parseInt64(aText);
+    const std::optional<std::int64_t> value = ParseInt64(aText);
     if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
         *value > std::numeric_limits<std::int32_t>::max()) {
         return 0;
@@ -219,9 +219,9 @@ std::string TRunner::HeaderLine() const {
             }
             list += ip;
         }
-        return FCaption + " Computername: " + computerName() + " Interface: (" + list + ")";
+        return FCaption + " Computername: " + ComputerName() + " Interface: (" + list + ")";
     }
-    return FCaption + " Computername: " + computerName() + " Interface: " + FSettings.localIp;
+    return FCaption + " Computername: " + ComputerName() + " Interface: " + FSettings.localIp;
 }
 
 bool TRunner::work(const TRunnerSettings& aSettings) {
@@ -366,7 +366,7 @@ std::string TRunner::readOid(const std::string& aOid) {
         case TReadAs::raInteger:
             return std::to_string(first.ValueI) + suffix;
         case TReadAs::raFloat:
-            return floatToText(first.ValueF(), defaultFormatSettings()) + suffix;
+            return FloatToText(first.ValueF(), DefaultFormatSettings()) + suffix;
         case TReadAs::raHexBytes:
             return hexBytes(msg);
         case TReadAs::raString:

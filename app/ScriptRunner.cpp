@@ -75,7 +75,7 @@ std::string Trimmed(std::string_view aText) {
 // The milliseconds of a "sleep" argument: 100 when it is not a 32-bit integer; a negative
 // time is an error of the line.
 std::chrono::milliseconds SleepTime(const std::string& aArgument) {
-    const std::optional<std::int64_t> value = parseInt64(aArgument);
+    const std::optional<std::int64_t> value = ParseInt64(aArgument);
     if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
         *value > std::numeric_limits<std::int32_t>::max()) {
         return std::chrono::milliseconds(100);

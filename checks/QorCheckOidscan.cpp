@@ -113,7 +113,7 @@ void TQorCheckOidscan::normalizeScale(TOidData& entry) {
         const std::size_t next = entry.scale.find_first_of("*/", pos + 1);
         const std::string part = entry.scale.substr(
             pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
-        const double operand = static_cast<double>(parseInt64(trimText(part)).value_or(1));
+        const double operand = static_cast<double>(ParseInt64(trimText(part)).value_or(1));
         if (op == '*') {
             factor *= operand;
         } else {
@@ -178,7 +178,7 @@ std::string TQorCheckOidscan::ReadPlaceholder(const std::string& aSpec,
     std::string usedSuffix = aSuffix;
     if (const std::size_t plus = oid.find('+'); plus != std::string::npos) {
         // A count that is no number, or no positive one, keeps the last component.
-        std::int64_t count = parseInt64(oid.substr(plus + 1, kMaxCountChars)).value_or(1);
+        std::int64_t count = ParseInt64(oid.substr(plus + 1, kMaxCountChars)).value_or(1);
         if (count < 1) {
             count = 1;
         }
@@ -192,7 +192,7 @@ std::string TQorCheckOidscan::ReadPlaceholder(const std::string& aSpec,
     if (!hasList) {
         return value;
     }
-    const auto position = parseInt64(trimText(value));
+    const auto position = ParseInt64(trimText(value));
     if (!position) {
         return {};
     }
@@ -319,7 +319,7 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
             std::string previous = entry.oid;
             // Only OIDs below the column are its rows: a plain text prefix would take the rows
             // of column 1.10 for rows of column 1.1.
-            while (lastResult == 0 && isInSubtree(value.oid(), entry.oid) &&
+            while (lastResult == 0 && IsInSubtree(value.oid(), entry.oid) &&
                    value.oid() != previous) {
                 // A device whose get-next goes backwards would keep the walk in the column
                 // forever.
@@ -329,7 +329,7 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
                                             ", Please contact device manufacturer for support");
                 }
                 ++fcounter;
-                const std::string suffix = "." + std::string(subtreeSuffix(value.oid(), entry.oid));
+                const std::string suffix = "." + std::string(SubtreeSuffix(value.oid(), entry.oid));
                 Info("Oidscan: " + suffix + " " + value.getStringOldSchool());
 
                 std::unique_ptr<TOidData> row = completeEntry(entry, value);

@@ -46,7 +46,7 @@ std::string Lower(std::string aText) {
 }
 
 std::optional<std::int64_t> IntegerOf(std::string_view aText) {
-    return parseInt64(trimText(aText));
+    return ParseInt64(trimText(aText));
 }
 
 // An integer setting: aDefault when absent or not an integer.
@@ -60,10 +60,10 @@ std::int64_t IntegerSetting(THalPropertyMap& Data, std::string_view aKey, std::i
 // Whether a counter text holds a number other than 0 (a text that is no number counts as 0).
 bool CounterIsNonZero(std::string_view aText) {
     const std::string_view text = trimText(aText);
-    if (auto value = parseInt64(text)) {
+    if (auto value = ParseInt64(text)) {
         return *value != 0;
     }
-    if (auto value = parseUInt64(text)) {
+    if (auto value = ParseUInt64(text)) {
         return *value != 0;
     }
     return false;
@@ -85,7 +85,7 @@ bool IsOidToken(std::string_view aToken) {
 }
 
 std::string PaddedIndex(const std::string& aIndex) {
-    const auto number = parseInt64(aIndex);
+    const auto number = ParseInt64(aIndex);
     if (!number || *number < 0 || *number >= 100) {
         return aIndex;
     }
@@ -178,7 +178,7 @@ bool TQorCheckPortscan::test64Bit() {
     std::string value;
     const std::int32_t result = FSNMPObject->GetNext(oid, value, true, true);
     // Only an OID below the column counts: 1.3.6.1.2.1.31.1.1.1.60 is not a counter.
-    const bool available = result == 0 && isInSubtree(oid, kIfHCInOctets);
+    const bool available = result == 0 && IsInSubtree(oid, kIfHCInOctets);
     Info(available ? "64bit available" : "64bit NOT available");
     return available;
 }
@@ -219,7 +219,7 @@ void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
     std::int32_t walkResult = FSNMPObject->GetNext(oid, walkValue, true, true);
     do {
         Info("Current: " + oid);
-        if (isInSubtree(oid, FWalkColumn)) {
+        if (IsInSubtree(oid, FWalkColumn)) {
             ProcessInterface(table, oid, walkResult, walkValue);
         }
         // Past the end of the device's MIB there is nothing to ask for: a get-next from the
@@ -238,16 +238,16 @@ void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
             throw TQorSNMPException("#N" + std::to_string(walkResult));
         }
         // A device whose get-next goes backwards would keep the walk in the table forever.
-        if (isInSubtree(oid, endRoot) && SnmpUtil::CompareOids(oid, previous) <= 0) {
+        if (IsInSubtree(oid, endRoot) && SnmpUtil::CompareOids(oid, previous) <= 0) {
             throw TQorSNMPException("Error: GetNext returned an OID that does not follow " +
                                     previous + ": " + oid +
                                     ", Please contact device manufacturer for support");
         }
-        if (FMatched == 1 && !isInSubtree(oid, FWalkColumn) && FIfCount != 1) {
+        if (FMatched == 1 && !IsInSubtree(oid, FWalkColumn) && FIfCount != 1) {
             Info("Second number Fix");
             endRoot = FUse64 ? kIfXEntry : kIfEntry;
         }
-    } while (isInSubtree(oid, endRoot) && !FStop);
+    } while (IsInSubtree(oid, endRoot) && !FStop);
 
     table.DeleteRow(table.RowCount() - 1);
     if (table.RowCount() == 0) {
@@ -264,8 +264,8 @@ void TQorCheckPortscan::ProcessInterface(THalProperty& aTable, const std::string
     }
     ++FMatched;
 
-    const std::string index(subtreeSuffix(aOid, FWalkColumn));
-    if (FSettings.PortEnd >= 1 && parseInt64(index).value_or(0) > FSettings.PortEnd) {
+    const std::string index(SubtreeSuffix(aOid, FWalkColumn));
+    if (FSettings.PortEnd >= 1 && ParseInt64(index).value_or(0) > FSettings.PortEnd) {
         FStop = true;
     }
     // A skipped interface leaves its row to the next one: start from empty cells.

@@ -227,7 +227,7 @@ std::string TQorCheckSNMP::FindIndexByValue(const std::string& aColumnOid,
         if (result != 0) {
             throw TQorSNMPException(QorCodeSnmpResult(result), result);
         }
-        if (!isInSubtree(oid, aColumnOid)) {
+        if (!IsInSubtree(oid, aColumnOid)) {
             if (aNotFoundErrorCode == -1) {
                 throw TQorSNMPException("Could not find data for " + aValue);
             }
@@ -235,7 +235,7 @@ std::string TQorCheckSNMP::FindIndexByValue(const std::string& aColumnOid,
                                     aNotFoundErrorCode);
         }
         if (WithoutBlanks(cell) == wanted) {
-            const std::string index(subtreeSuffix(oid, aColumnOid));
+            const std::string index(SubtreeSuffix(oid, aColumnOid));
             Data.GetItem(kIndexKey).SetAsString(index);
             return index;
         }
@@ -332,8 +332,9 @@ void TQorCheckSNMPCustom::Work(THalPropertyMap& Data, TQorCheckResultMessage& Re
                     const std::uint64_t unsignedForm = TCastHelper::reinterpretUnsigned(number);
                     if (unsignedForm >
                         static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                        throw ValueRangeError("Range check error: " + std::to_string(unsignedForm) +
-                                              " does not fit a signed 64-bit integer");
+                        throw TValueRangeError(
+                            "Range check error: " + std::to_string(unsignedForm) +
+                            " does not fit a signed 64-bit integer");
                     }
                     record.ValueI = static_cast<std::int64_t>(unsignedForm);
                 } else {
@@ -382,8 +383,8 @@ void TQorCheckSNMPCustom::Work(THalPropertyMap& Data, TQorCheckResultMessage& Re
     }
     // An uptime still unknown (the restart check gave up asking) is reported as 0.
     if (uptime > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) {
-        throw ValueRangeError("Range check error: uptime " + std::to_string(uptime) +
-                              " does not fit 32 bits");
+        throw TValueRangeError("Range check error: uptime " + std::to_string(uptime) +
+                               " does not fit 32 bits");
     }
     ResultMsg.FUptime = uptime < 0 ? 0 : static_cast<std::uint32_t>(uptime);
     Data.SetPosition(315);

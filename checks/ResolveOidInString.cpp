@@ -46,7 +46,7 @@ std::string Join(const std::vector<std::string>& aParts, std::size_t aCount) {
 
 // A modifier's count: 1 when it is empty or no positive number.
 std::size_t ModifierCount(const std::string& aText) {
-    const auto n = parseInt64(aText);
+    const auto n = ParseInt64(aText);
     return n && *n > 0 ? static_cast<std::size_t>(*n) : 1;
 }
 

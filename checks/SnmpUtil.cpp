@@ -139,7 +139,7 @@ void TString2TOIDValueListTable::AddColumToTable(const std::string& aOIDofColumn
     }
     // Only the column's own subtree: a text prefix would file the cells of column 10 under
     // column 1.
-    const std::string rowIndex(subtreeSuffix(oidVal->oid(), aOIDofColumn));
+    const std::string rowIndex(SubtreeSuffix(oidVal->oid(), aOIDofColumn));
     if (rowIndex.empty()) {
         return;
     }
@@ -208,7 +208,7 @@ std::int32_t SnmpUtil::SNMPSingleWalkExt(TSNMPObject& aSNMPObject, const std::st
     auto value = std::make_unique<TOIDValue>(aName, aStartOid, -1);
     std::int32_t result = aSNMPObject.GetNext(*value, true, true);
     std::string previous = aStartOid;
-    while (result == 0 && isInSubtree(value->oid(), aStartOid)) {
+    while (result == 0 && IsInSubtree(value->oid(), aStartOid)) {
         if (CompareOids(value->oid(), previous) <= 0) {
             RaiseOutOfOrder("GetNext", aName, previous, value->oid());
         }
@@ -284,7 +284,7 @@ std::int32_t SnmpUtil::SNMPBulkWalkExt(TSNMPObject& aSNMPObject, const std::stri
         }
         std::int32_t moveResult = response.Count() == 0 ? kSNMPResultEndOfMibView : 0;
         for (const TOIDValue& answered : response) {
-            if (!isInSubtree(answered.oid(), aStartOid)) {
+            if (!IsInSubtree(answered.oid(), aStartOid)) {
                 moveResult = kSNMPResultEndOfMibView;
                 break;
             }
@@ -403,7 +403,7 @@ std::string SnmpUtil::findTableRowIndex(TSNMPObject& aASNMPObject, const std::st
         if (result != 0) {
             throw TQorSNMPException(QorCodeSnmpResult(result), result);
         }
-        const std::string index(subtreeSuffix(oid, aColumnOid));
+        const std::string index(SubtreeSuffix(oid, aColumnOid));
         if (index.empty()) {
             if (aNotFoundErrorCode == -1) {
                 throw TQorSNMPException("Could not find data for " + aValue);
@@ -457,11 +457,11 @@ std::string SnmpUtil::getTableOIDInstance(const std::string& tableoid, const std
 }
 
 std::string SnmpUtil::getRowIndexFromColOID(const std::string& oid, const std::string& coloid) {
-    return std::string(subtreeSuffix(oid, coloid));
+    return std::string(SubtreeSuffix(oid, coloid));
 }
 
 std::string SnmpUtil::getRowIndexFromTableOID(const std::string& oid, const std::string& tableoid) {
-    return std::string(subtreeSuffix(oid, tableoid));
+    return std::string(SubtreeSuffix(oid, tableoid));
 }
 
 std::string SnmpUtil::AddIdentToOID(const std::string& oid, const std::string& element) {

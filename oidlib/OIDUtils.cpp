@@ -49,7 +49,7 @@ std::string variableName(TOidDataAttributes aAttr) {
 
 // Booleans of the row form: a number (zero is false) or True/False in any letter case.
 std::optional<bool> parseBoolText(std::string_view aText) {
-    if (const auto number = parseInt64(aText)) {
+    if (const auto number = ParseInt64(aText)) {
         return *number != 0;
     }
     if (equalsNoCase(aText, "true")) {
@@ -66,7 +66,7 @@ std::optional<int64_t> parseIntText(std::string_view aText) {
     while (!aText.empty() && aText.front() == ' ') {
         aText.remove_prefix(1);
     }
-    return parseInt64(aText);
+    return ParseInt64(aText);
 }
 
 void readBool(std::string_view aText, bool& aField) {
@@ -309,7 +309,7 @@ std::unique_ptr<TQorNewChannelInfo> TOIDUtils::getNewChannelInfo(TOidData& aEntr
 
     const std::string_view trimmedScale = trimText(scale);
     if (trimmedScale != "1") {
-        const auto parsed = parseInt64(trimmedScale);
+        const auto parsed = ParseInt64(trimmedScale);
         const int64_t factor = parsed.value_or(1);
         if (factor != 1) {
             if (aEntry.scalemultiply) {
@@ -329,7 +329,7 @@ std::unique_ptr<TQorNewChannelInfo> TOIDUtils::getNewChannelInfo(TOidData& aEntr
         };
         for (const auto& [key, field] : limits) {
             const std::string text = getOption(aEntry, key);
-            if (!text.empty() && parseInt64(trimText(text))) {
+            if (!text.empty() && ParseInt64(trimText(text))) {
                 (*info).*field = text;
                 info->FAlertingMode = occamLimits;
             }
@@ -450,7 +450,7 @@ std::optional<TFormatSettings> TOIDUtils::buildFmtSpec(const TOidData& aEntry,
     if (!aEntry.hasOptions()) {
         return std::nullopt;
     }
-    TFormatSettings fmt = defaultFormatSettings();
+    TFormatSettings fmt = DefaultFormatSettings();
     const std::string thousand = getOption(aEntry, "ThousandSeparator", prefix);
     if (const std::string_view t = trimText(thousand); !t.empty()) {
         fmt.ThousandSeparator = t.front();
@@ -552,7 +552,7 @@ void TOIDUtils::SaveToNameValuePairs(const TOidData& e, std::string& propertystr
 std::unique_ptr<TOidData> TOIDUtils::create(std::string_view propertystring, char majorDelim,
                                             char minorDelim) {
     TOidNameValueDict dict;
-    for (const std::string& pair : splitDelimitedText(propertystring, majorDelim)) {
+    for (const std::string& pair : SplitDelimitedText(propertystring, majorDelim)) {
         const size_t sep = pair.find(minorDelim);
         if (sep == std::string::npos) {
             continue;
@@ -721,7 +721,7 @@ void TOIDUtils::LoadFromNameValuePairs(TOidData& e, const std::vector<std::strin
 
 void TOIDUtils::LoadFromNameValuePairs(TOidData& aEntry, std::string_view propertystring,
                                        char delimiter) {
-    LoadFromNameValuePairs(aEntry, splitDelimitedText(propertystring, delimiter));
+    LoadFromNameValuePairs(aEntry, SplitDelimitedText(propertystring, delimiter));
 }
 
 }  // namespace snmpwex

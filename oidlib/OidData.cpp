@@ -97,7 +97,7 @@ std::string quoteIfNeeded(const std::string& piece, char sep) {
 }
 
 std::int32_t toInt32(std::string_view aText) {
-    const auto v = parseInt64(aText);
+    const auto v = ParseInt64(aText);
     if (!v || *v < std::numeric_limits<std::int32_t>::min() ||
         *v > std::numeric_limits<std::int32_t>::max())
         failInteger(aText);
@@ -105,16 +105,16 @@ std::int32_t toInt32(std::string_view aText) {
 }
 
 std::int64_t toInt64(std::string_view aText) {
-    const auto v = parseInt64(aText);
+    const auto v = ParseInt64(aText);
     if (!v)
         failInteger(aText);
     return *v;
 }
 
 bool toBool(std::string_view aText) {
-    if (const auto i = parseInt64(aText))
+    if (const auto i = ParseInt64(aText))
         return *i != 0;
-    if (const auto f = parseFloat(aText, TFormatSettings{}))
+    if (const auto f = ParseFloat(aText, TFormatSettings{}))
         return *f != 0.0;
     if (equalsNoCase(aText, "true"))
         return true;
@@ -222,7 +222,7 @@ std::int64_t lastArcNumber(const std::string& aOid) {
     const std::size_t dot = aOid.rfind('.');
     const std::string_view last =
         dot == std::string::npos ? std::string_view(aOid) : std::string_view(aOid).substr(dot + 1);
-    return parseInt64(last).value_or(-1);
+    return ParseInt64(last).value_or(-1);
 }
 
 int sign(int v) {
@@ -390,7 +390,7 @@ void TOidData::loadfromxml(const pugi::xml_node& node) {
         step(xIsFloat);
         isfloat = yes(xIsFloat);
         step(xMax);
-        max = parseInt64(text(xMax)).value_or(0);
+        max = ParseInt64(text(xMax)).value_or(0);
         step(xDescription);
         description = text(xDescription);
 
@@ -435,7 +435,7 @@ void TOidData::loadfromxml(const pugi::xml_node& node) {
     }
 
     if (unittype == sutBytes) {
-        const std::int64_t s = parseInt64(scale).value_or(1);
+        const std::int64_t s = ParseInt64(scale).value_or(1);
         const char* unit = s == 1024         ? "KB"
                            : s == 1048576    ? "MB"
                            : s == 1073741824 ? "GB"
@@ -742,7 +742,7 @@ void TOidData::setCalculatedValues() {
         }
     }
 
-    const auto sub = parseInt64(groupsub);
+    const auto sub = ParseInt64(groupsub);
     if ((!sub || *sub == -1) && !oid.empty()) {
         // An empty OID has no arcs to derive from: groupsub and tableOID stay as they are.
         const std::vector<std::string> arcs = splitPlain(oid, '.');

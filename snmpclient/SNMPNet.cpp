@@ -862,7 +862,7 @@ std::int32_t TSNMPNet::ProcessResponse(const snmp_pdu* aResponse, TOIDValueList&
         const bool valueSigned =
             value.Signed() == ovsSigned || (value.Signed() == ovsGlobal && aSigned);
         TSNMPVariableHelperParams params;
-        params.initRec(defaultFormatSettings(), valueSigned, logging, nullByteFlag);
+        params.initRec(DefaultFormatSettings(), valueSigned, logging, nullByteFlag);
         std::uint8_t dataType = value.dataType();
         DisplayHintType displayHint = value.displayHint();
         value.setSnmpresult(

@@ -312,13 +312,13 @@ std::string repeatJoined(std::string_view item, int count, std::string_view sepa
 
 void TQorSNMPUtils::Initialize() {
     typeTables();
-    standardLookupTables();
+    StandardLookupTables();
 }
 
 std::string TQorSNMPUtils::GetSNMPDataTypeString(int aIndex) {
     if (aIndex < 0 || aIndex >= static_cast<int>(kTypeNameSlots)) {
-        throw ValueRangeError("SNMP data type code " + std::to_string(aIndex) +
-                              " is out of range 0..254");
+        throw TValueRangeError("SNMP data type code " + std::to_string(aIndex) +
+                               " is out of range 0..254");
     }
     return typeTables().names[static_cast<std::size_t>(aIndex)];
 }
