@@ -6,8 +6,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "checks/CheckKeys.h"
 #include "checks/OidSubtree.h"
 #include "checks/SnmpUtil.h"
+#include "framework/FrameworkKeys.h"
 #include "oidlib/OidData.h"
 #include "oidlib/OidFile.h"
 #include "snmpclient/OIDValue.h"
@@ -264,19 +266,21 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
     FSNMPObject->DoConfig(ip, Data);
     FSNMPObject->SetRetry(5);
 
-    THalProperty& table = ResultMsg.Data().GetItem("metaresult");
+    THalProperty& table = ResultMsg.Data().GetItem(kKeyMetaResult);
     table.Clear();
     table.AddColumns(kRowWidth + kRowWidth);
-    ResultMsg.Data().GetItem("library").SetAsString(
-        Data.Exists("librarydisplay") ? Data.GetItem("librarydisplay").AsString() : std::string());
+    ResultMsg.Data()
+        .GetItem(kKeyLibrary)
+        .SetAsString(Data.Exists(kKeyLibraryDisplay) ? Data.GetItem(kKeyLibraryDisplay).AsString()
+                                                     : std::string());
     std::int64_t found = 0;
     std::int32_t lastResult = -1;
 
     // Without the setting there is nothing to probe; reading it would create it.
     TOidFile library;
     std::int32_t rowCount = 0;
-    if (Data.Exists("oid")) {
-        const THalProperty& rows = Data.GetItem("oid");
+    if (Data.Exists(kKeyOid)) {
+        const THalProperty& rows = Data.GetItem(kKeyOid);
         rowCount = rows.RowCount();
         library.loadFromPropRows(rows);
     }

@@ -7,11 +7,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "checks/CheckKeys.h"
 #include "checks/OidSubtree.h"
 #include "checks/SnmpDebug.h"
 #include "checks/SnmpUtil.h"
+#include "framework/FrameworkKeys.h"
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/QorSNMPException.h"
+#include "snmpclient/SnmpKeys.h"
 #include "values/FormatSettings.h"
 
 namespace snmpwex {
@@ -124,16 +127,16 @@ std::string TQorCheckPortscan::formatSpeed(std::int64_t aSpeed) {
 
 TQorCheckPortscan::TScanSettings TQorCheckPortscan::ReadScanSettings(THalPropertyMap& Data) const {
     TScanSettings settings;
-    settings.Force32 = QorSettingBoolText(Data, "force32bit", false);
-    settings.SingleGet = QorSettingBoolText(Data, "usesingleget", false);
-    settings.UsedPortsOnly = QorSettingBoolText(Data, "usedportsonly", false);
-    if (Data.Exists("trafficportname")) {
-        settings.PortTemplate = Data.GetItem("trafficportname").AsString();
+    settings.Force32 = QorSettingBoolText(Data, kKeyForce32Bit, false);
+    settings.SingleGet = QorSettingBoolText(Data, kKeyUseSingleGet, false);
+    settings.UsedPortsOnly = QorSettingBoolText(Data, kKeyUsedPortsOnly, false);
+    if (Data.Exists(kKeyTrafficPortName)) {
+        settings.PortTemplate = Data.GetItem(kKeyTrafficPortName).AsString();
     }
-    settings.PortUpdateOid = IntegerSetting(Data, "portupdateoid", 10);
-    settings.PortStart = IntegerSetting(Data, "portstart", 0);
-    settings.PortEnd = IntegerSetting(Data, "portend", 0);
-    settings.Delay = IntegerSetting(Data, "snmpdelay", 0);
+    settings.PortUpdateOid = IntegerSetting(Data, kKeyPortUpdateOid, 10);
+    settings.PortStart = IntegerSetting(Data, kKeyPortStart, 0);
+    settings.PortEnd = IntegerSetting(Data, kKeyPortEnd, 0);
+    settings.Delay = IntegerSetting(Data, kKeySnmpDelay, 0);
     return settings;
 }
 
@@ -142,7 +145,7 @@ void TQorCheckPortscan::MetaWork(THalPropertyMap& Data, TQorMetaCheckResultMessa
     Info("Port Scan: Start Scan");
     FStop = false;
 
-    Data.GetItem("reload").SetAsBoolean(true);
+    Data.GetItem(kKeyReload).SetAsBoolean(true);
     const THalIP ip = GetHostIP();
     FSNMPObject->DoConfig(ip, Data);
     FSNMPObject->SetRetry(5);
@@ -155,7 +158,7 @@ void TQorCheckPortscan::MetaWork(THalPropertyMap& Data, TQorMetaCheckResultMessa
     // The community is a secret and progress lines end up in saved logs: neither its text
     // nor its length is shown.
     Info("Community: ***");
-    Info("SNMP Version: " + QorSettingText(Data, "snmpversion"));
+    Info("SNMP Version: " + QorSettingText(Data, kKeySnmpVersion));
     Info("Delay: " + std::to_string(FSettings.Delay));
     Info(std::string("Force32: ") + (FSettings.Force32 ? "Yes" : "No"));
     Info(std::string("Single Get: ") + (FSettings.SingleGet ? "Yes" : "No"));
@@ -208,7 +211,7 @@ void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
     }
     std::string endRoot = FWalkColumn;
 
-    THalProperty& table = ResultMsg.Data().GetItem("metaresult");
+    THalProperty& table = ResultMsg.Data().GetItem(kKeyMetaResult);
     table.Clear();
     table.AddColumns(kColumnCount - 1);
     table.AddRow();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "checks/CheckKeys.h"
 #include "checks/OidSubtree.h"
 #include "framework/HalProperty.h"
 #include "framework/QorCheck.h"
@@ -24,8 +25,6 @@ namespace snmpwex {
 namespace {
 
 constexpr std::string_view kBlanks = " \t\r\n";
-constexpr const char* kOptBulkReturnSize = "bulkwalkreturnsize";
-constexpr const char* kOptBulkMaxFetch = "bulkwalkmaxfetch";
 constexpr std::int32_t kDefaultBulkRepetitions = 10;
 constexpr std::int32_t kDefaultBulkReturnSize = 38;
 // The GETBULK answer the repetition count aims at, in bytes.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "framework/FrameworkKeys.h"
+
 namespace snmpwex {
 
 namespace {
@@ -189,10 +191,10 @@ std::unique_ptr<THalMessage> TQorMetaCheckResultMessage::Clone() const {
 }
 
 void TQorMetaCheckResultMessage::DumpResults(std::string& aStringBuilder) const {
-    if (!FData->Exists("metaresult")) {
+    if (!FData->Exists(kKeyMetaResult)) {
         return;
     }
-    THalProperty& table = FData->GetItem("metaresult");
+    THalProperty& table = FData->GetItem(kKeyMetaResult);
     const std::int32_t rows = table.RowCount();
     const std::int32_t cols = table.ColCount();
     aStringBuilder += "MetaEntries: " + std::to_string(rows) + kCrLf;
