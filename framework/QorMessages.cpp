@@ -210,6 +210,22 @@ void TQorMetaCheckResultMessage::DumpResults(std::string& aStringBuilder) const 
     }
 }
 
+std::vector<std::vector<std::string>> TQorMetaCheckResultMessage::ResultRows() const {
+    std::vector<std::vector<std::string>> rows;
+    if (!FData->Exists(kKeyMetaResult)) {
+        return rows;
+    }
+    THalProperty& table = FData->GetItem(kKeyMetaResult);
+    for (std::int32_t row = 0; row < table.RowCount(); ++row) {
+        std::vector<std::string> cells;
+        for (std::int32_t column = 0; column < table.ColCount(); ++column) {
+            cells.push_back(table.Data(row, column));
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
 std::int64_t TQorMetaCheckResultMessage::Size() const {
     return TQorBaseMessage::Size() + FData->IOSize() + 4 + TextSize(FMsg);
 }
