@@ -27,6 +27,7 @@
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/SNMPNet.h"
 #include "values/FormatSettings.h"
+#include "values/TextTrim.h"
 
 #ifndef SNMPWEX_VERSION_TEXT
 #define SNMPWEX_VERSION_TEXT "0.0.0"
@@ -39,7 +40,7 @@ namespace {
 constexpr const char* kNewTestLine = "----------------------- New Test -----------------------";
 
 std::string Trimmed(const std::string& aText) {
-    return std::string(trimText(aText));
+    return std::string(TrimText(aText));
 }
 
 // A spin field's value as the window uses it: truncated toward zero, clamped to 64 bits.

@@ -11,6 +11,7 @@
 
 #include "app/Runner.h"
 #include "values/FormatSettings.h"
+#include "values/TextTrim.h"
 
 namespace snmpwex {
 
@@ -69,7 +70,7 @@ bool IsBlankOrControl(char aChar) {
 }
 
 std::string Trimmed(std::string_view aText) {
-    return std::string(trimText(aText));
+    return std::string(TrimText(aText));
 }
 
 // The milliseconds of a "sleep" argument: 100 when it is not a 32-bit integer; a negative

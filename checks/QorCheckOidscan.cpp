@@ -16,6 +16,8 @@
 #include "snmpclient/QorSNMPException.h"
 #include "snmpconst/QorSNMPUtils.h"
 #include "values/FormatSettings.h"
+#include "values/TextSplit.h"
+#include "values/TextTrim.h"
 
 namespace snmpwex {
 
@@ -33,26 +35,12 @@ constexpr const char* kTextHint = "255a";
 // "+n" of a placeholder reads at most this many characters.
 constexpr std::size_t kMaxCountChars = 10;
 
-std::vector<std::string> Split(const std::string& aText, char aSep) {
-    std::vector<std::string> parts;
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t next = aText.find(aSep, pos);
-        parts.push_back(
-            aText.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
-        if (next == std::string::npos) {
-            return parts;
-        }
-        pos = next + 1;
-    }
-}
-
 // The components of a row suffix (".1.2.3" gives 1, 2, 3).
 std::vector<std::string> SuffixComponents(const std::string& aSuffix) {
     if (aSuffix.empty()) {
         return {};
     }
-    return Split(aSuffix.front() == '.' ? aSuffix.substr(1) : aSuffix, '.');
+    return SplitAtEvery(aSuffix.front() == '.' ? aSuffix.substr(1) : aSuffix, '.');
 }
 
 std::string JoinComponents(std::vector<std::string>::const_iterator aFirst,
@@ -115,7 +103,7 @@ void TQorCheckOidscan::normalizeScale(TOidData& entry) {
         const std::size_t next = entry.scale.find_first_of("*/", pos + 1);
         const std::string part = entry.scale.substr(
             pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
-        const double operand = static_cast<double>(ParseInt64(trimText(part)).value_or(1));
+        const double operand = static_cast<double>(ParseInt64(TrimText(part)).value_or(1));
         if (op == '*') {
             factor *= operand;
         } else {
@@ -173,7 +161,7 @@ std::string TQorCheckOidscan::ReadPlaceholder(const std::string& aSpec,
     std::vector<std::string> items;
     bool hasList = false;
     if (const std::size_t colon = oid.find(':'); colon != std::string::npos) {
-        items = Split(oid.substr(colon + 1), ',');
+        items = SplitAtEvery(oid.substr(colon + 1), ',');
         hasList = true;
         oid.erase(colon);
     }
@@ -194,7 +182,7 @@ std::string TQorCheckOidscan::ReadPlaceholder(const std::string& aSpec,
     if (!hasList) {
         return value;
     }
-    const auto position = ParseInt64(trimText(value));
+    const auto position = ParseInt64(TrimText(value));
     if (!position) {
         return {};
     }
@@ -340,7 +328,7 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
                 row->name = oidstr(row->name, suffix);
                 row->units = oidstr(row->units, suffix);
                 row->indicator = oidstr(row->indicator, suffix);
-                row->scale = std::string(trimText(oidstr(row->scale, suffix)));
+                row->scale = std::string(TrimText(oidstr(row->scale, suffix)));
                 row->setCalculatedValues();
                 normalizeScale(*row);
                 row->oid = value.oid();

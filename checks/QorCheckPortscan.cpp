@@ -16,6 +16,8 @@
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SnmpKeys.h"
 #include "values/FormatSettings.h"
+#include "values/TextCase.h"
+#include "values/TextTrim.h"
 
 namespace snmpwex {
 
@@ -30,26 +32,8 @@ constexpr std::int64_t kMaxOperStatus = 7;
 // read's object missing (v1 noSuchName, v2c noSuchObject).
 constexpr std::int32_t kNoSuchObject = 222;
 
-std::string Trimmed(std::string_view aText) {
-    return std::string(trimText(aText));
-}
-
-// Trailing blanks and control characters (bytes up to 32) removed.
-std::string TrimmedRight(std::string_view aText) {
-    while (!aText.empty() && static_cast<unsigned char>(aText.back()) <= 32) {
-        aText.remove_suffix(1);
-    }
-    return std::string(aText);
-}
-
-std::string Lower(std::string aText) {
-    std::transform(aText.begin(), aText.end(), aText.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return aText;
-}
-
 std::optional<std::int64_t> IntegerOf(std::string_view aText) {
-    return ParseInt64(trimText(aText));
+    return ParseInt64(TrimText(aText));
 }
 
 // An integer setting: aDefault when absent or not an integer.
@@ -62,7 +46,7 @@ std::int64_t IntegerSetting(THalPropertyMap& Data, std::string_view aKey, std::i
 
 // Whether a counter text holds a number other than 0 (a text that is no number counts as 0).
 bool CounterIsNonZero(std::string_view aText) {
-    const std::string_view text = trimText(aText);
+    const std::string_view text = TrimText(aText);
     if (auto value = ParseInt64(text)) {
         return *value != 0;
     }
@@ -388,8 +372,9 @@ void TQorCheckPortscan::ProcessInterface(THalProperty& aTable, const std::string
             const TOIDValue& entry = *values.GetItem(position);
             // A failed read leaves an error text in the value, which is no name: it shows in
             // neither column.
-            const std::string text =
-                entry.snmpresult() == 0 ? TrimmedRight(entry.getStringOldSchool()) : std::string();
+            const std::string text = entry.snmpresult() == 0
+                                         ? std::string(TrimTextRight(entry.getStringOldSchool()))
+                                         : std::string();
             aTable.SetData(FRow, 6, text);
             if (!text.empty()) {
                 aTable.SetData(FRow, 0, aTable.Data(FRow, 0) + ":" + Trimmed(text));
@@ -492,7 +477,7 @@ std::string TQorCheckPortscan::buildPortName(const std::string& aTemplate,
             }
             const std::size_t close = tpl.find(']', pos + 1);
             const std::size_t end = close == std::string::npos ? tpl.size() : close;
-            const std::string token = Lower(Trimmed(tpl.substr(pos + 1, end - pos - 1)));
+            const std::string token = LocaleLowerText(Trimmed(tpl.substr(pos + 1, end - pos - 1)));
             pos = close == std::string::npos ? tpl.size() : close + 1;
 
             if (token == "port") {
@@ -535,7 +520,7 @@ std::string TQorCheckPortscan::buildPortName(const std::string& aTemplate,
             }
         }
     }
-    if (trimText(name).empty()) {
+    if (TrimText(name).empty()) {
         name = aIndex;
     }
     return name;

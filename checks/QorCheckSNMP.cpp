@@ -19,28 +19,13 @@
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SnmpKeys.h"
 #include "values/HalVariant.h"
+#include "values/TextCase.h"
+#include "values/TextTrim.h"
 #include "values/ValueErrors.h"
 
 namespace snmpwex {
 
 namespace {
-
-std::string Trimmed(std::string_view aText) {
-    const auto blank = [](unsigned char c) { return c <= ' '; };
-    while (!aText.empty() && blank(static_cast<unsigned char>(aText.front()))) {
-        aText.remove_prefix(1);
-    }
-    while (!aText.empty() && blank(static_cast<unsigned char>(aText.back()))) {
-        aText.remove_suffix(1);
-    }
-    return std::string(aText);
-}
-
-std::string Lower(std::string aText) {
-    std::transform(aText.begin(), aText.end(), aText.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return aText;
-}
 
 // CR LF, CR and LF each become one blank, as the result message text has them.
 std::string LineBreaksToBlanks(const std::string& aText) {
@@ -58,13 +43,6 @@ std::string LineBreaksToBlanks(const std::string& aText) {
             out += aText[i];
         }
     }
-    return out;
-}
-
-// Trimmed and without any blank: how table cells are compared with a searched value.
-std::string WithoutBlanks(const std::string& aText) {
-    std::string out = Trimmed(aText);
-    out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
     return out;
 }
 
@@ -403,7 +381,8 @@ void TQorCheckSNMPCustom::ReportReadFailure(const std::exception& E,
         return;
     }
     const std::size_t hash = message.find('#');
-    if (Lower(message).find("socket error") != std::string::npos && hash != std::string::npos) {
+    if (LocaleLowerText(message).find("socket error") != std::string::npos &&
+        hash != std::string::npos) {
         // "Socket Error # 10061 Connection refused": the number after "#" and one blank.
         const std::optional<std::int64_t> number =
             hash + 2 <= message.size() ? LeadingInteger(message.substr(hash + 2)) : std::nullopt;

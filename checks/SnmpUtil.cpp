@@ -19,34 +19,19 @@
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SNMPObject.h"
 #include "snmpconst/QorSNMPUtils.h"
+#include "values/TextTrim.h"
 
 namespace snmpwex {
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r\n";
 constexpr std::int32_t kDefaultBulkRepetitions = 10;
 constexpr std::int32_t kDefaultBulkReturnSize = 38;
 // The GETBULK answer the repetition count aims at, in bytes.
 constexpr double kBulkTargetSize = 400.0;
 
-std::string Trimmed(std::string_view aText) {
-    const auto first = aText.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = aText.find_last_not_of(kBlanks);
-    return std::string(aText.substr(first, last - first + 1));
-}
-
-std::string WithoutBlanks(const std::string& aText) {
-    std::string out = Trimmed(aText);
-    out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
-    return out;
-}
-
 std::optional<std::int64_t> ParseInteger(const std::string& aText) {
-    const std::string text = Trimmed(aText);
+    const std::string text = Trimmed(aText, TBlankSet::BlankOrLineBreak);
     std::int64_t value = 0;
     const char* first = text.data();
     const char* last = text.data() + text.size();
@@ -380,7 +365,7 @@ std::string SnmpUtil::findTableRowIndex(TSNMPObject& aASNMPObject, const std::st
                                         const std::string& aValue, THalPropertyMap& aData,
                                         std::int32_t aNotFoundErrorCode,
                                         const std::string& aIndexVar) {
-    const std::string wanted = WithoutBlanks(aValue);
+    const std::string wanted = WithoutBlanks(aValue, TBlankSet::BlankOrLineBreak);
     const std::string remembered =
         aIndexVar.empty() ? std::string() : QorSettingText(aData, aIndexVar);
     if (!remembered.empty()) {
@@ -389,7 +374,7 @@ std::string SnmpUtil::findTableRowIndex(TSNMPObject& aASNMPObject, const std::st
             aASNMPObject.Get(getTableOIDInstance(aColumnOid, remembered), cell, true);
         if (result != 0) {
             aData.Delete(aIndexVar);
-        } else if (WithoutBlanks(cell) == wanted) {
+        } else if (WithoutBlanks(cell, TBlankSet::BlankOrLineBreak) == wanted) {
             return remembered;
         }
     }
@@ -413,7 +398,7 @@ std::string SnmpUtil::findTableRowIndex(TSNMPObject& aASNMPObject, const std::st
         if (CompareOids(oid, previous) <= 0) {
             RaiseOutOfOrder("GetNext", aColumnOid, previous, oid);
         }
-        if (WithoutBlanks(cell) == wanted) {
+        if (WithoutBlanks(cell, TBlankSet::BlankOrLineBreak) == wanted) {
             if (!aIndexVar.empty()) {
                 aData[aIndexVar].SetAsString(index);
             }
@@ -429,7 +414,7 @@ std::string SnmpUtil::findTableRowIndex(TSNMPObject& aASNMPObject, const std::st
 
 std::string SnmpUtil::getTableOIDInstance(const std::string& ColumnOid,
                                           const std::string& OIDInstance) {
-    std::string oid = Trimmed(ColumnOid);
+    std::string oid = Trimmed(ColumnOid, TBlankSet::BlankOrLineBreak);
     if (oid.empty()) {
         return oid;
     }
@@ -441,8 +426,8 @@ std::string SnmpUtil::getTableOIDInstance(const std::string& ColumnOid,
 
 std::string SnmpUtil::getTableOIDInstance(const std::string& tableoid, const std::string& columnidx,
                                           const std::string& rowindex) {
-    std::string oid = Trimmed(tableoid);
-    const std::string column = Trimmed(columnidx);
+    std::string oid = Trimmed(tableoid, TBlankSet::BlankOrLineBreak);
+    const std::string column = Trimmed(columnidx, TBlankSet::BlankOrLineBreak);
     if (!column.empty() && !oid.empty()) {
         if (oid.back() != '.') {
             oid += '.';
@@ -464,7 +449,7 @@ std::string SnmpUtil::getRowIndexFromTableOID(const std::string& oid, const std:
 }
 
 std::string SnmpUtil::AddIdentToOID(const std::string& oid, const std::string& element) {
-    std::string result = Trimmed(oid);
+    std::string result = Trimmed(oid, TBlankSet::BlankOrLineBreak);
     if (element.empty()) {
         return result;
     }

@@ -11,15 +11,12 @@
 #include "oidlib/OIDUtils.h"
 #include "oidlib/OidData.h"
 #include "snmpconst/QorSNMPUtils.h"
+#include "values/TextCase.h"
 #include "values/ValueErrors.h"
 
 namespace snmpwex {
 
 namespace {
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // A decimal integer, optionally signed, after optional leading blanks; nothing else.
 std::optional<int64_t> parseItemInt(std::string_view aItem) {
@@ -89,7 +86,7 @@ const std::map<std::string, TFactoryFn, TCaseInsensitiveLess>& registry() {
 
 bool TCaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return lowerAscii(x) < lowerAscii(y);
+        return AsciiLower(x) < AsciiLower(y);
     });
 }
 

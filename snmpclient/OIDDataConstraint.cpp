@@ -8,6 +8,7 @@
 #include "snmpconst/QorSNMPUtils.h"
 #include "values/FormatSettings.h"
 #include "values/HalVariant.h"
+#include "values/TextTrim.h"
 #include "values/ValueErrors.h"
 
 namespace snmpwex {
@@ -135,7 +136,7 @@ TOIDValueConstraint<T>::TOIDValueConstraint(TConstraintType aType, const std::st
     std::string_view rest(aValue);
     while (true) {
         const size_t cut = rest.find_first_of(std::string{aValueSep, '|'});
-        const std::string_view item = trimText(rest.substr(0, cut));
+        const std::string_view item = TrimText(rest.substr(0, cut));
         if (!item.empty()) {
             fValues.push_back(parseItem<T>(item));
         }

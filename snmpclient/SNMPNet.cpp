@@ -21,6 +21,7 @@
 #include "snmpclient/SessionRecord.h"
 #include "snmpclient/SnmpKeys.h"
 #include "snmpclient/VariableDecoder.h"
+#include "values/TextTrim.h"
 #include "wrapper/HalvernSNMPWrapper.h"
 
 #include <net-snmp/library/snmp.h>
@@ -66,13 +67,9 @@ std::string WithoutFirstNoError(std::string aMessage) {
     return aMessage;
 }
 
+// Error texts keep their control characters other than line breaks.
 std::string Trimmed(const std::string& aText) {
-    const auto first = aText.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = aText.find_last_not_of(" \t\r\n");
-    return aText.substr(first, last - first + 1);
+    return ::Trimmed(aText, TBlankSet::BlankOrLineBreak);
 }
 
 // The packet log name: the first "%s" of the pattern becomes the instance index, "%%" a

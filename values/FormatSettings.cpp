@@ -46,18 +46,6 @@ TFormatSettings ResolveFormatSettings(TFormatSettingsPtr aFmt) {
     return aFmt ? *aFmt : DefaultFormatSettings();
 }
 
-std::string_view trimText(std::string_view aText) {
-    size_t begin = 0;
-    size_t end = aText.size();
-    while (begin < end && static_cast<unsigned char>(aText[begin]) <= 32) {
-        ++begin;
-    }
-    while (end > begin && static_cast<unsigned char>(aText[end - 1]) <= 32) {
-        --end;
-    }
-    return aText.substr(begin, end - begin);
-}
-
 std::string FloatToText(double aValue, const TFormatSettings& aFmt) {
     if (std::isnan(aValue)) {
         return "NAN";

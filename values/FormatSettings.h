@@ -25,9 +25,6 @@ void ClearDefaultFormatSettingsOverride();
 // Resolves a possibly null pointer to the settings to use.
 TFormatSettings ResolveFormatSettings(TFormatSettingsPtr aFmt);
 
-// Removes bytes <= 32 (blanks, control characters, NUL) from both ends.
-std::string_view trimText(std::string_view aText);
-
 // General float text: up to 15 significant digits, fixed notation unless the exponent is
 // >= 15 or the value is below 1E-5 ("1.84467440737096E19"); "NAN", "INF", "-INF".
 std::string FloatToText(double aValue, const TFormatSettings& aFmt);

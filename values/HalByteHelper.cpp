@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "values/FormatSettings.h"
+#include "values/TextTrim.h"
 #include "values/ValueErrors.h"
 
 namespace {
@@ -37,7 +38,7 @@ std::vector<std::string_view> splitPieces(std::string_view aString, std::string_
 
 // One piece as a 32-bit integer: signed decimal, or 1 to 8 hex digits taken as 32 bits.
 int32_t parsePiece(std::string_view rawPiece, StringValueMode mode) {
-    const std::string_view piece = trimText(rawPiece);
+    const std::string_view piece = TrimText(rawPiece);
     if (mode == StringValueMode::eDecimal) {
         const auto value = ParseInt64(piece);
         if (!value || *value < INT32_MIN || *value > INT32_MAX) {

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "values/TextTrim.h"
+
 namespace {
 
 using VT = THalVarType;
@@ -479,7 +481,7 @@ T toInteger(const THalVariant& v, const Stored& st, T aDefVal) {
             break;
     }
     const std::string raw = v.getString();
-    const std::string_view text = trimText(raw);
+    const std::string_view text = TrimText(raw);
     if constexpr (kIsI32 || kIsI64) {
         const auto parsed = ParseInt64(text);
         if (!parsed) {
@@ -536,7 +538,7 @@ T toFloat(const THalVariant& v, const Stored& st, TFormatSettingsPtr aFmt, T aDe
         case StoredKind::HeapString:
         case StoredKind::InlineString: {
             const std::string raw = v.getString();
-            const auto parsed = ParseFloat(trimText(raw), ResolveFormatSettings(aFmt));
+            const auto parsed = ParseFloat(TrimText(raw), ResolveFormatSettings(aFmt));
             if (!parsed) {
                 return aDefVal;
             }
@@ -738,7 +740,7 @@ uint64_t THalVariant::reInterpretBitStrAsUInt64(uint32_t aCount, uint32_t aOffse
 
 bool THalVariant::setValue(uint16_t aDataType, std::string_view aValue,
                            TFormatSettingsPtr aFmtSpec) {
-    const std::string_view text = trimText(aValue);
+    const std::string_view text = TrimText(aValue);
     auto asInt32 = [&]() -> std::optional<int64_t> {
         const auto parsed = ParseInt64(text);
         if (!parsed || !std::in_range<int32_t>(*parsed)) {

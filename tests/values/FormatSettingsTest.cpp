@@ -55,7 +55,6 @@ TEST(FormatSettings, StrictNumberParsers) {
     EXPECT_EQ(ParseFloat("+2e-1", TFormatSettings{}), 0.2);
     EXPECT_FALSE(ParseFloat("1e", TFormatSettings{}));
     EXPECT_FALSE(ParseFloat(".", TFormatSettings{}));
-    EXPECT_EQ(trimText(std::string("\0 \t x y \n\0", 10)), "x y");
 }
 
 TEST(FormatSettings, OverrideReplacesTheDefaultUntilCleared) {
