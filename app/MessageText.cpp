@@ -201,7 +201,7 @@ bool IsNumberChar(char c) {
 
 // The number of a code: decimal with an optional sign, 0 when it is not one.
 std::int64_t CodeNumber(std::string_view aDigits) {
-    return parseInt64(aDigits).value_or(0);
+    return ParseInt64(aDigits).value_or(0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/RequestKinds.h"
 #include "app/Runner.h"
 #include "snmpclient/SNMPNet.h"
+#include "snmpclient/SnmpKeys.h"
 
 namespace snmpwex {
 
@@ -66,10 +67,8 @@ void multigetTest(TRunner& aRunner, std::int64_t aIndex) {
     auto net = std::make_unique<TSNMPNet>();
     net->SetOnInfo([&aRunner](const std::string& aLine) { aRunner.info(aLine); });
     THalPropertyMap& data = aRunner.Data();
-    data["usesingleget"].SetAsBoolean(false);
-    if (aRunner.Settings().BindsLocalIp()) {
-        net->SetLocalIp(aRunner.Settings().localIp);
-    }
+    data[kKeyUseSingleGet].SetAsBoolean(false);
+    ApplyLocalIpChoice(*net, aRunner.Settings().localIp);
     net->DoConfig(aRunner.resolveHost(), data);
 
     const std::vector<TMultigetRound> rounds = MultigetRounds(aIndex);

@@ -7,7 +7,9 @@
 
 #include "app/RequestKinds.h"
 #include "app/Runner.h"
+#include "checks/CheckKeys.h"
 #include "checks/QorCheckOidscan.h"
+#include "framework/FrameworkKeys.h"
 #include "framework/QorMessages.h"
 #include "oidlib/OidData.h"
 #include "oidlib/OidFile.h"
@@ -65,7 +67,7 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
     THalPropertyMap& data = aRunner.Data();
     aRunner.plain("Scanning OIDs");
     aRunner.plain("from library: \"" + aPath + "\"");
-    aRunner.plain("on device: " + (data.Exists("host") ? data.GetItem("host").AsString() : ""));
+    aRunner.plain("on device: " + (data.Exists(kKeyHost) ? data.GetItem(kKeyHost).AsString() : ""));
 
     {
         TOidFile library;
@@ -76,7 +78,7 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
         } catch (const std::exception& e) {
             aRunner.plain("Library not fully read: " + std::string(e.what()));
         }
-        THalProperty& table = data["oid"];
+        THalProperty& table = data[kKeyOid];
         table.Clear();
         table.AddColumns(kOidTableExtraColumns);
         for (int i = 0; i < library.Getcount(); ++i) {
@@ -86,24 +88,12 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
     }
 
     auto check = std::make_unique<TQorCheckOidscan>();
-    if (aRunner.Settings().BindsLocalIp()) {
-        check->SetLocalIp(aRunner.Settings().localIp);
-    }
+    ApplyLocalIpChoice(*check, aRunner.Settings().localIp);
     AttachScanProgress(aRunner, *check);
     auto message = std::make_unique<TQorMetaCheckResultMessage>();
     check->MetaWork(data, *message);
 
-    std::vector<std::vector<std::string>> rows;
-    if (message->Data().Exists("metaresult")) {
-        THalProperty& result = message->Data().GetItem("metaresult");
-        for (std::int32_t row = 0; row < result.RowCount(); ++row) {
-            std::vector<std::string> cells;
-            for (std::int32_t column = 0; column < result.ColCount(); ++column) {
-                cells.push_back(result.Data(row, column));
-            }
-            rows.push_back(std::move(cells));
-        }
-    }
+    const std::vector<std::vector<std::string>> rows = message->ResultRows();
 
     aRunner.plain("");
     aRunner.plain("Found OIDs:");

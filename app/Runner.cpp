@@ -17,14 +17,19 @@
 #include "app/MessageText.h"
 #include "app/RequestKinds.h"
 #include "app/RunnerText.h"
+#include "checks/CheckKeys.h"
 #include "checks/QorCheckSNMP.h"
+#include "framework/FrameworkKeys.h"
 #include "framework/PlatformPaths.h"
 #include "framework/QorExceptions.h"
 #include "framework/QorMessages.h"
+#include "framework/QorTime.h"
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/SNMPNet.h"
+#include "snmpclient/SnmpKeys.h"
 #include "values/FormatSettings.h"
+#include "values/TextTrim.h"
 
 #ifndef SNMPWEX_VERSION_TEXT
 #define SNMPWEX_VERSION_TEXT "0.0.0"
@@ -35,10 +40,6 @@ namespace snmpwex {
 namespace {
 
 constexpr const char* kNewTestLine = "----------------------- New Test -----------------------";
-
-std::string Trimmed(const std::string& aText) {
-    return std::string(trimText(aText));
-}
 
 // Clears a flag when its scope ends, however it ends.
 class TFlagGuard {
@@ -75,12 +76,7 @@ double TSystemRunnerClock::ElapsedMs() {
 }
 
 std::string TSystemRunnerClock::LocalDateTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return std::string(text, length);
+    return LocalDateTimeText();
 }
 
 // --- runner ----------------------------------------------------------------------------------
@@ -136,7 +132,7 @@ void TRunner::ReportStartupResult(std::int32_t aResult) {
 }
 
 std::string TRunner::HeaderLine() const {
-    if (FSettings.localIp == kLocalIpAny) {
+    if (!FSettings.BindsLocalIp()) {
         std::string list;
         for (const std::string& ip : FSettings.localIps) {
             if (!list.empty()) {
@@ -144,9 +140,9 @@ std::string TRunner::HeaderLine() const {
             }
             list += ip;
         }
-        return FCaption + " Computername: " + computerName() + " Interface: (" + list + ")";
+        return FCaption + " Computername: " + ComputerName() + " Interface: (" + list + ")";
     }
-    return FCaption + " Computername: " + computerName() + " Interface: " + FSettings.localIp;
+    return FCaption + " Computername: " + ComputerName() + " Interface: " + FSettings.localIp;
 }
 
 bool TRunner::work(const TRunnerSettings& aSettings) {
@@ -196,76 +192,74 @@ bool TRunner::work(const TRunnerSettings& aSettings) {
 
 void TRunner::fillSettings() {
     fData.Clear();
-    fData["reload"].SetAsBoolean(snmpv3changed.exchange(false));
+    fData[kKeyReload].SetAsBoolean(snmpv3changed.exchange(false));
     if (FSettings.ipv6) {
-        fData["hostv6"].SetAsString(FSettings.address);
+        fData[kKeyHostV6].SetAsString(FSettings.address);
     } else {
-        fData["host"].SetAsString(FSettings.address);
+        fData[kKeyHost].SetAsString(FSettings.address);
     }
-    fData["snmpport"].SetAsInteger(SpinValue(FSettings.port));
-    fData["uptimecount"].SetAsInteger(0);
-    fData["lastuptime"].SetAsInteger(0);
-    fData["snmpv3boot"].SetAsInteger(1);
-    fData["timeout"].SetAsInteger(SpinValue(FSettings.timeout));
+    fData[kKeySnmpPort].SetAsInteger(SpinValue(FSettings.port));
+    fData[kKeyUptimeCount].SetAsInteger(0);
+    fData[kKeyLastUptime].SetAsInteger(0);
+    fData[kKeySnmpV3Boot].SetAsInteger(1);
+    fData[kKeyTimeout].SetAsInteger(SpinValue(FSettings.timeout));
     if (!FSettings.context.empty()) {
-        fData["snmpcontext"].SetAsString(FSettings.context);
+        fData[kKeySnmpContext].SetAsString(FSettings.context);
     }
     info(SnmpVersionText(FSettings.version));
     switch (FSettings.version) {
         case TSnmpVersionChoice::svV1:
-            fData["snmpversion"].SetAsString("V1");
-            fData["snmpcommv1"].SetAsString(FSettings.community);
+            fData[kKeySnmpVersion].SetAsString(kSnmpVersionV1);
+            fData[kKeySnmpCommunityV1].SetAsString(FSettings.community);
             break;
         case TSnmpVersionChoice::svV2c:
-            fData["snmpversion"].SetAsString("V2");
-            fData["snmpcommv2"].SetAsString(FSettings.community);
+            fData[kKeySnmpVersion].SetAsString(kSnmpVersionV2);
+            fData[kKeySnmpCommunityV2].SetAsString(FSettings.community);
             break;
         case TSnmpVersionChoice::svNone:
             break;
         case TSnmpVersionChoice::svV3:
-            fData["snmpversion"].SetAsString("V3");
-            fData["snmpuser"].SetAsString(FSettings.community);
-            fData["snmpauthpass"].SetAsString(FSettings.authPass);
-            fData["snmpauthmode"].SetAsString(FSettings.authSha ? "authpHMACSHA96"
-                                                                : "authpHMACMD596");
-            fData["snmpencmode"].SetAsString(FSettings.privAes ? "AESPrivProtocol"
-                                                               : "DESPrivProtocol");
-            fData["snmpencpass"].SetAsString(FSettings.privPass);
+            fData[kKeySnmpVersion].SetAsString(kSnmpVersionV3);
+            fData[kKeySnmpUser].SetAsString(FSettings.community);
+            fData[kKeySnmpAuthPass].SetAsString(FSettings.authPass);
+            fData[kKeySnmpAuthMode].SetAsString(FSettings.authSha ? "authpHMACSHA96"
+                                                                  : "authpHMACMD596");
+            fData[kKeySnmpEncMode].SetAsString(FSettings.privAes ? "AESPrivProtocol"
+                                                                 : "DESPrivProtocol");
+            fData[kKeySnmpEncPass].SetAsString(FSettings.privPass);
             break;
     }
-    fData["force32bit"].SetAsBoolean(FSettings.force32bit);
+    fData[kKeyForce32Bit].SetAsBoolean(FSettings.force32bit);
     if (FSettings.slow) {
-        fData["snmpdelay"].SetAsInteger(100);
+        fData[kKeySnmpDelay].SetAsInteger(100);
     }
-    fData["unsigned"].SetAsBoolean(!FSettings.isSigned);
-    fData["usesingleget"].SetAsBoolean(FSettings.singleGet);
-    fData["usegetnext"].SetAsBoolean(FSettings.useGetNext);
+    fData[kKeyUnsigned].SetAsBoolean(!FSettings.isSigned);
+    fData[kKeyUseSingleGet].SetAsBoolean(FSettings.singleGet);
+    fData[kKeyUseGetNext].SetAsBoolean(FSettings.useGetNext);
 }
 
 std::string TRunner::readOid(const std::string& aOid) {
-    fData["lastmsg"].SetAsString("");
-    fData["oid"].SetAsString(aOid);
+    fData[kKeyLastMsg].SetAsString("");
+    fData[kKeyOid].SetAsString(aOid);
     switch (FSettings.readAs) {
         case TReadAs::raString:
         case TReadAs::raHexBytes:
-            fData["snmptype"].SetAsString("string");
+            fData[kKeySnmpType].SetAsString(kSnmpTypeString);
             break;
         case TReadAs::raInteger:
-            fData["snmptype"].SetAsString("integer");
+            fData[kKeySnmpType].SetAsString(kSnmpTypeInteger);
             break;
         case TReadAs::raFloat:
-            fData["snmptype"].SetAsString("float");
+            fData[kKeySnmpType].SetAsString(kSnmpTypeFloat);
             break;
         case TReadAs::raNone:
             break;
     }
     auto check = std::make_unique<TQorCheckSNMPCustom>();
     if (FSettings.ipv6) {
-        fData["ipversion"].SetAsInteger(1);
+        fData[kKeyIpVersion].SetAsInteger(1);
     }
-    if (FSettings.BindsLocalIp()) {
-        check->SetLocalIp(FSettings.localIp);
-    }
+    ApplyLocalIpChoice(*check, FSettings.localIp);
     if (FReadHooks.before) {
         FReadHooks.before(*this);
     }
@@ -282,7 +276,7 @@ std::string TRunner::readOid(const std::string& aOid) {
         FReadHooks.after(*this);
     }
 
-    const std::int64_t datatype = fData["datatype"].AsInteger();
+    const std::int64_t datatype = fData[kKeyDataType].AsInteger();
     if (datatype < 0 || datatype > 255) {
         throw std::out_of_range("Range check error: data type " + std::to_string(datatype));
     }
@@ -296,7 +290,7 @@ std::string TRunner::readOid(const std::string& aOid) {
         case TReadAs::raInteger:
             return std::to_string(first.ValueI) + suffix;
         case TReadAs::raFloat:
-            return floatToText(first.ValueF(), defaultFormatSettings()) + suffix;
+            return FloatToText(first.ValueF(), DefaultFormatSettings()) + suffix;
         case TReadAs::raHexBytes:
             return HexBytes(msg);
         case TReadAs::raString:
@@ -328,12 +322,6 @@ THalIP TRunner::resolveHost() const {
         throw TResolveException::FromGaiError(EAI_NONAME, 0, host);
     }
     return *ip;
-}
-
-void TRunner::ApplyLocalIp(TSNMPNet& aNet) const {
-    if (FSettings.BindsLocalIp()) {
-        aNet.SetLocalIp(FSettings.localIp);
-    }
 }
 
 // A walk asks for this once per variable; nothing needs events more often than a person
@@ -387,9 +375,9 @@ bool InSubtree(const std::string& aRoot, const std::string& aOid) {
 void TRunner::walk(const std::string& aRoot) {
     TFlagGuard running(walkRunning);
     auto net = std::make_unique<TSNMPNet>();
-    fData["usesingleget"].SetAsBoolean(false);
-    fData["retrysnmp"].SetAsBoolean(true);
-    ApplyLocalIp(*net);
+    fData[kKeyUseSingleGet].SetAsBoolean(false);
+    fData[kKeyRetrySnmp].SetAsBoolean(true);
+    ApplyLocalIpChoice(*net, FSettings.localIp);
     std::string current = aRoot;
     net->DoConfig(resolveHost(), fData);
 
@@ -425,7 +413,7 @@ void TRunner::walk(const std::string& aRoot) {
 void TRunner::multiGet(const std::vector<std::string>& aOids) {
     auto net = std::make_unique<TSNMPNet>();
     net->SetOnInfo([this](const std::string& aLine) { info(aLine); });
-    ApplyLocalIp(*net);
+    ApplyLocalIpChoice(*net, FSettings.localIp);
     net->DoConfig(resolveHost(), fData);
     TOIDValueList list;
     for (const std::string& oid : aOids) {

@@ -121,8 +121,6 @@ class TRunner {
 
   private:
     std::string HeaderLine() const;
-    // Gives the client the selected local address (nothing for "Any").
-    void ApplyLocalIp(TSNMPNet& aNet) const;
     // The walk's count so far and its time as progress: for the first variable, then once per
     // kEventInterval, and at the end (aFinal).
     void WalkProgress(std::int64_t aVariables, double aStartedMs, bool aFinal);

@@ -19,7 +19,9 @@
 #include "snmpclient/SNMPSessionCache.h"
 #include "snmpclient/SessionReadAhead.h"
 #include "snmpclient/SessionRecord.h"
+#include "snmpclient/SnmpKeys.h"
 #include "snmpclient/VariableDecoder.h"
+#include "values/TextTrim.h"
 #include "wrapper/HalvernSNMPWrapper.h"
 
 #include <net-snmp/library/snmp.h>
@@ -65,13 +67,9 @@ std::string WithoutFirstNoError(std::string aMessage) {
     return aMessage;
 }
 
+// Error texts keep their control characters other than line breaks.
 std::string Trimmed(const std::string& aText) {
-    const auto first = aText.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = aText.find_last_not_of(" \t\r\n");
-    return aText.substr(first, last - first + 1);
+    return ::Trimmed(aText, TBlankSet::BlankOrLineBreak);
 }
 
 // The packet log name: the first "%s" of the pattern becomes the instance index, "%%" a
@@ -700,13 +698,13 @@ void TSNMPNet::SetConfigValues(TSNMPNet& aNet, const THalIP& ip, THalPropertyMap
             return present(aKey) && ConfigData.GetItem(aKey).AsBoolean();
         };
 
-        config.Port = ToInt32(integer("snmpport"), "snmpport");
-        if (present("timeout")) {
-            const std::int64_t seconds = integer("timeout");
+        config.Port = ToInt32(integer(kKeySnmpPort), kKeySnmpPort);
+        if (present(kKeyTimeout)) {
+            const std::int64_t seconds = integer(kKeyTimeout);
             constexpr std::int64_t kMicrosecondsPerSecond = 1000000;
             if (seconds > std::numeric_limits<std::int32_t>::max() / kMicrosecondsPerSecond ||
                 seconds < std::numeric_limits<std::int32_t>::min() / kMicrosecondsPerSecond) {
-                throw std::overflow_error("Integer overflow: \"timeout\" of " + text("timeout") +
+                throw std::overflow_error("Integer overflow: \"timeout\" of " + text(kKeyTimeout) +
                                           " seconds does not fit 32 bits in microseconds");
             }
             const std::int64_t microseconds = seconds * kMicrosecondsPerSecond;
@@ -714,49 +712,49 @@ void TSNMPNet::SetConfigValues(TSNMPNet& aNet, const THalIP& ip, THalPropertyMap
         } else {
             config.Timeout = 5000000;
         }
-        config.Reload = boolean("reload");
-        config.Context = present("snmpcontext") ? text("snmpcontext") : std::string();
+        config.Reload = boolean(kKeyReload);
+        config.Context = present(kKeySnmpContext) ? text(kKeySnmpContext) : std::string();
 
-        const std::string version = text("snmpversion");
-        if (version == "V1") {
+        const std::string version = text(kKeySnmpVersion);
+        if (version == kSnmpVersionV1) {
             config.Version = snmpverV1;
-            config.Community = text("snmpcommv1");
-        } else if (version == "V2") {
+            config.Community = text(kKeySnmpCommunityV1);
+        } else if (version == kSnmpVersionV2) {
             config.Version = snmpverV2c;
-            config.Community = text("snmpcommv2");
-        } else if (version == "V3") {
-            config.Sessionboot = ToInt32(integer("snmpv3boot"), "snmpv3boot");
+            config.Community = text(kKeySnmpCommunityV2);
+        } else if (version == kSnmpVersionV3) {
+            config.Sessionboot = ToInt32(integer(kKeySnmpV3Boot), kKeySnmpV3Boot);
             config.Version = snmpverV3;
-            config.User = text("snmpuser");
-            config.AuthPass = text("snmpauthpass");
+            config.User = text(kKeySnmpUser);
+            config.AuthPass = text(kKeySnmpAuthPass);
             config.AuthMode = static_cast<TipnsnmpmgrAuthenticationProtocols>(
-                AuthProtocolFromName(text("snmpauthmode")));
+                AuthProtocolFromName(text(kKeySnmpAuthMode)));
             config.EncMode = static_cast<TipnsnmpmgrEncodeProtocols>(
-                EncodeProtocolFromName(text("snmpencmode")));
-            config.EncPass = text("snmpencpass");
-            if (present("securityid")) {
-                config.SecurityId = ToInt32(integer("securityid"), "securityid");
+                EncodeProtocolFromName(text(kKeySnmpEncMode)));
+            config.EncPass = text(kKeySnmpEncPass);
+            if (present(kKeySecurityId)) {
+                config.SecurityId = ToInt32(integer(kKeySecurityId), kKeySecurityId);
             } else {
                 config.SecurityId = GetSecurityId(config);
-                ConfigData.GetItem("securityid").SetAsInteger(config.SecurityId);
+                ConfigData.GetItem(kKeySecurityId).SetAsInteger(config.SecurityId);
             }
         }
 
-        if (!text("snmpdelay").empty()) {
-            const std::int32_t delay = ToInt32(integer("snmpdelay"), "snmpdelay");
+        if (!text(kKeySnmpDelay).empty()) {
+            const std::int32_t delay = ToInt32(integer(kKeySnmpDelay), kKeySnmpDelay);
             // A negative pause would never end; above 100 ms the setting is taken as a typo.
             aNet.FDelay = delay > 100 ? 1 : std::max(delay, 0);
         } else {
             aNet.FDelay = 0;
         }
-        if (!text("retrysnmp").empty()) {
-            aNet.FRetry = boolean("retrysnmp") ? 3 : 1;
+        if (!text(kKeyRetrySnmp).empty()) {
+            aNet.FRetry = boolean(kKeyRetrySnmp) ? 3 : 1;
         } else {
             aNet.FRetry = 1;
         }
-        config.UseSingleGet = boolean("usesingleget");
-        config.UseBulkGetNext = present("usebulkgetnext") ? boolean("usebulkgetnext") : true;
-        config.Logfile = text("logfile");
+        config.UseSingleGet = boolean(kKeyUseSingleGet);
+        config.UseBulkGetNext = present(kKeyUseBulkGetNext) ? boolean(kKeyUseBulkGetNext) : true;
+        config.Logfile = text(kKeyLogfile);
     } catch (const TQorSNMPException&) {
         throw;
     } catch (const std::exception& e) {
@@ -765,10 +763,10 @@ void TSNMPNet::SetConfigValues(TSNMPNet& aNet, const THalIP& ip, THalPropertyMap
 }
 
 std::string TSNMPNet::GetDebugDesc(TSNMPNet& /*aNet*/, THalPropertyMap& aConfigData) {
-    if (!aConfigData.Exists("timeout")) {
+    if (!aConfigData.Exists(kKeyTimeout)) {
         return {};
     }
-    return "timeout: " + aConfigData.GetItem("timeout").AsString();
+    return "timeout: " + aConfigData.GetItem(kKeyTimeout).AsString();
 }
 
 std::int32_t TSNMPNet::ProcessResponse(const snmp_pdu* aResponse, TOIDValueList& aList,
@@ -862,7 +860,7 @@ std::int32_t TSNMPNet::ProcessResponse(const snmp_pdu* aResponse, TOIDValueList&
         const bool valueSigned =
             value.Signed() == ovsSigned || (value.Signed() == ovsGlobal && aSigned);
         TSNMPVariableHelperParams params;
-        params.initRec(defaultFormatSettings(), valueSigned, logging, nullByteFlag);
+        params.initRec(DefaultFormatSettings(), valueSigned, logging, nullByteFlag);
         std::uint8_t dataType = value.dataType();
         DisplayHintType displayHint = value.displayHint();
         value.setSnmpresult(

@@ -205,7 +205,7 @@ int32_t DecodeVariable(const variable_list* variable, THalVariant& target,
                 break;
             }
             target.setFloat(readRaw<float>(data));
-            msg = " ASN_FLOAT: " + floatToText(readRaw<float>(data), params.fmt);
+            msg = " ASN_FLOAT: " + FloatToText(readRaw<float>(data), params.fmt);
             break;
         case ASN_DOUBLE:
         case ASN_OPAQUE_DOUBLE:
@@ -215,7 +215,7 @@ int32_t DecodeVariable(const variable_list* variable, THalVariant& target,
                 break;
             }
             target.setDouble(readRaw<double>(data));
-            msg = " ASN_DOUBLE: " + floatToText(readRaw<double>(data), params.fmt);
+            msg = " ASN_DOUBLE: " + FloatToText(readRaw<double>(data), params.fmt);
             break;
         case ASN_INTEGER64:
         case ASN_OPAQUE_I64: {

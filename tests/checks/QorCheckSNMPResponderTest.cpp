@@ -431,7 +431,7 @@ TEST_F(CheckOnScriptedDevice, UptimeBeyond32BitsLeavesWorkAfterTheRecordsAreFill
     FDevice.Set(VarBind::integer(kValueOid, 4));
     TQorCheckSNMPCustom check;
     TQorCheckResultMessage message;
-    EXPECT_THROW(check.Work(FData, message), ValueRangeError);
+    EXPECT_THROW(check.Work(FData, message), TValueRangeError);
     EXPECT_EQ(Records(message), (std::vector<RecordView>{{qeInteger, 0, 4}}));
 }
 
