@@ -12,6 +12,7 @@
 #include "checks/SnmpUtil.h"
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/QorSNMPException.h"
+#include "snmpconst/SnmpResultCodes.h"
 #include "values/FormatSettings.h"
 
 namespace snmpwex {
@@ -23,9 +24,6 @@ using namespace portscan;
 constexpr std::int32_t kColumnCount = 10;
 constexpr std::int64_t kMaxIfType = 196;
 constexpr std::int64_t kMaxOperStatus = 7;
-// Result codes the client gives when the device is not there: no response, and the first
-// read's object missing (v1 noSuchName, v2c noSuchObject).
-constexpr std::int32_t kNoSuchObject = 222;
 
 std::string Trimmed(std::string_view aText) {
     return std::string(trimText(aText));
@@ -188,8 +186,10 @@ void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
 
     std::string value;
     std::int32_t result = FSNMPObject->Get(kSysUpTime, value, true);
+    // The device is not there: no response, or the first read's object missing (v1 noSuchName,
+    // v2c noSuchObject).
     if (result == kSNMPResultTimeout || result == kSNMPResultNoSuchName ||
-        result == kNoSuchObject) {
+        result == kSNMPResultNoSuchObject) {
         throw TQorSNMPException("#O244");
     }
     if (result != 0) {
