@@ -73,10 +73,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     TSNMPLibraryLocations locations;
-    locations.DataFolder = fs::path(root) / "data";
+    locations.dataFolder = fs::path(root) / "data";
     locations.persistFolder = fs::path(root) / "persist";
     locations.source = fs::read_symlink("/proc/self/exe").parent_path() / "halvernsnmp.so";
-    fs::create_directories(locations.DataFolder);
+    fs::create_directories(locations.dataFolder);
     fs::create_directories(locations.persistFolder);
     int status = 1;
     if (StartSNMPLibrary(locations) == 0) {

@@ -15,6 +15,7 @@
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/QorSNMPException.h"
 #include "snmpconst/QorSNMPUtils.h"
+#include "snmpconst/SnmpResultCodes.h"
 #include "values/FormatSettings.h"
 #include "values/TextSplit.h"
 #include "values/TextTrim.h"
@@ -25,9 +26,6 @@ namespace {
 
 using namespace oidscan;
 
-// Per-value results of a GET that found nothing at the OID.
-constexpr std::int32_t kNoSuchObject = 222;
-constexpr std::int32_t kNoSuchInstance = 223;
 // Columns of the prop-row form.
 constexpr std::int32_t kRowWidth = 33;
 // The display hint a plain text value has anyway.
@@ -231,7 +229,7 @@ std::string TQorCheckOidscan::oidstr(const std::string& k, const std::string& oi
 }
 
 bool TQorCheckOidscan::CountResult(std::int32_t aResult) {
-    if (aResult < 0 && aResult != kResultNotCounted) {
+    if (aResult < 0 && aResult != kSNMPResultUnknownType) {
         ++fsocketerrs;
     }
     return fsocketerrs > kMaxSocketErrors;
@@ -262,7 +260,8 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
         .SetAsString(Data.Exists(kKeyLibraryDisplay) ? Data.GetItem(kKeyLibraryDisplay).AsString()
                                                      : std::string());
     std::int64_t found = 0;
-    std::int32_t lastResult = -1;
+    // Nothing asked yet: an empty library ends in "#N-1".
+    std::int32_t lastResult = kSNMPResultReset;
 
     // Without the setting there is nothing to probe; reading it would create it.
     TOidFile library;
@@ -288,15 +287,15 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
             lastResult = FSNMPObject->Get(value, !entry.isunsigned);
             // The client reports an object the device does not have as the request's result;
             // the device did answer, so a scan that finds nothing else reports "#O49".
-            if (lastResult == kNoSuchObject || lastResult == kNoSuchInstance) {
-                lastResult = 0;
+            if (lastResult == kSNMPResultNoSuchObject || lastResult == kSNMPResultNoSuchInstance) {
+                lastResult = kSNMPResultSuccess;
             }
             if (CountResult(lastResult)) {
                 break;
             }
             ++processed;
-            if (lastResult == 0 && value.snmpresult() != kNoSuchObject &&
-                value.snmpresult() != kNoSuchInstance) {
+            if (lastResult == 0 && value.snmpresult() != kSNMPResultNoSuchObject &&
+                value.snmpresult() != kSNMPResultNoSuchInstance) {
                 results.add(completeEntry(entry, value));
                 ++found;
             }
@@ -332,7 +331,8 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
                 row->setCalculatedValues();
                 normalizeScale(*row);
                 row->oid = value.oid();
-                if (value.snmpresult() != kNoSuchObject && value.snmpresult() != kNoSuchInstance) {
+                if (value.snmpresult() != kSNMPResultNoSuchObject &&
+                    value.snmpresult() != kSNMPResultNoSuchInstance) {
                     results.add(std::move(row));
                 }
 

@@ -15,6 +15,7 @@
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SnmpKeys.h"
+#include "snmpconst/SnmpResultCodes.h"
 #include "values/FormatSettings.h"
 #include "values/TextCase.h"
 #include "values/TextTrim.h"
@@ -28,9 +29,6 @@ using namespace portscan;
 constexpr std::int32_t kColumnCount = 10;
 constexpr std::int64_t kMaxIfType = 196;
 constexpr std::int64_t kMaxOperStatus = 7;
-// Result codes the client gives when the device is not there: no response, and the first
-// read's object missing (v1 noSuchName, v2c noSuchObject).
-constexpr std::int32_t kNoSuchObject = 222;
 
 std::optional<std::int64_t> IntegerOf(std::string_view aText) {
     return ParseInt64(TrimText(aText));
@@ -175,8 +173,10 @@ void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
 
     std::string value;
     std::int32_t result = FSNMPObject->Get(kSysUpTime, value, true);
+    // The device is not there: no response, or the first read's object missing (v1 noSuchName,
+    // v2c noSuchObject).
     if (result == kSNMPResultTimeout || result == kSNMPResultNoSuchName ||
-        result == kNoSuchObject) {
+        result == kSNMPResultNoSuchObject) {
         throw TQorSNMPException("#O244");
     }
     if (result != 0) {

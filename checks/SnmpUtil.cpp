@@ -19,6 +19,7 @@
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SNMPObject.h"
 #include "snmpconst/QorSNMPUtils.h"
+#include "snmpconst/SnmpResultCodes.h"
 #include "values/TextTrim.h"
 
 namespace snmpwex {
@@ -198,7 +199,7 @@ std::int32_t SnmpUtil::SNMPSingleWalkExt(TSNMPObject& aSNMPObject, const std::st
         }
         NameWalkedValue(*value, aName);
         if (ElapsedBeyond(start, aTimeout) || aOidValues.Count() >= kSnmpWalkMaxValues) {
-            result = kSnmpWalkTimeout;
+            result = kSNMPResultTimeout;
             break;
         }
         previous = value->oid();
@@ -208,7 +209,7 @@ std::int32_t SnmpUtil::SNMPSingleWalkExt(TSNMPObject& aSNMPObject, const std::st
         result = aSNMPObject.GetNext(*value, true, true);
     }
     if (result == 0 && aOidValues.Count() == 0) {
-        result = kSnmpWalkNothingFound;
+        result = kSNMPResultNoSuchObject;
     }
     return result;
 }
@@ -243,7 +244,7 @@ std::int32_t SnmpUtil::SNMPBulkWalkExt(TSNMPObject& aSNMPObject, const std::stri
     const TSNMPConfig& config = aSNMPObject.GetConfig();
     const bool bulkVersion = config.Version == snmpverV2c || config.Version == snmpverV3;
     if (!bulkVersion || !config.UseBulkGetNext) {
-        return kSnmpWalkNoBulk;
+        return kSNMPResultBulkNeedsV2;
     }
     aOidValues.Clear();
     std::string current = aStartOid;
@@ -256,7 +257,7 @@ std::int32_t SnmpUtil::SNMPBulkWalkExt(TSNMPObject& aSNMPObject, const std::stri
         const std::int32_t requestResult =
             aSNMPObject.GetNext(response, repetitions, 0, true, true);
         if (ElapsedBeyond(start, aTimeout)) {
-            result = kSnmpWalkTimeout;
+            result = kSNMPResultTimeout;
             break;
         }
         // A failed request leaves the request OID in the list: taken as an answer, it would end
@@ -276,7 +277,7 @@ std::int32_t SnmpUtil::SNMPBulkWalkExt(TSNMPObject& aSNMPObject, const std::stri
                 RaiseOutOfOrder("GET BULK", aName, current, answered.oid());
             }
             if (aOidValues.Count() >= kSnmpWalkMaxValues) {
-                return kSnmpWalkTimeout;
+                return kSNMPResultTimeout;
             }
             std::unique_ptr<TOIDValue> moved = answered.Clone();
             NameWalkedValue(*moved, aName);
@@ -285,7 +286,7 @@ std::int32_t SnmpUtil::SNMPBulkWalkExt(TSNMPObject& aSNMPObject, const std::stri
             aOidValues.Add(current, std::move(moved));
         }
         if (moveResult == kSNMPResultEndOfMibView) {
-            result = aOidValues.Count() == 0 ? kSnmpWalkNothingFound : 0;
+            result = aOidValues.Count() == 0 ? kSNMPResultNoSuchObject : kSNMPResultSuccess;
             break;
         }
         result = TQorSNMPUtils::GetMostSevereSNMPErrorCode(result, moveResult);
@@ -300,11 +301,11 @@ std::int32_t SnmpUtil::SNMPWalkExt(TSNMPObject& aSNMPObject, const std::string& 
                                    const std::string& aStartOid, TOIDValueList& aOidValues,
                                    std::int32_t aTimeout) {
     std::int32_t result = SNMPBulkWalkExt(aSNMPObject, aName, aStartOid, aOidValues, aTimeout);
-    if (result == kSnmpWalkNoBulk) {
+    if (result == kSNMPResultBulkNeedsV2) {
         result = SNMPSingleWalkExt(aSNMPObject, aName, aStartOid, aOidValues, aTimeout);
     }
     if (result == 0 && aOidValues.Count() == 0) {
-        result = kSnmpWalkNothingFound;
+        result = kSNMPResultNoSuchObject;
     }
     return result;
 }
@@ -341,7 +342,7 @@ void SnmpUtil::WalkTableExtTgt(TString2TOIDValueListTable* aTgtTable, TSNMPObjec
         TOIDValueVector values;
         const std::int32_t result =
             SNMPWalkExt(aSNMPObject, "", columnOid, values, kSnmpTableColumnTimeout);
-        if (result == kSnmpWalkTimeout) {
+        if (result == kSNMPResultTimeout) {
             break;
         }
         aTgtTable->AddColumToTable(columnOid, values, column.FName);
@@ -405,7 +406,7 @@ std::string SnmpUtil::findTableRowIndex(TSNMPObject& aASNMPObject, const std::st
             return index;
         }
         if (++steps >= kSnmpWalkMaxValues) {
-            throw TQorSNMPException(QorCodeSnmpResult(kSnmpWalkTimeout), kSnmpWalkTimeout);
+            throw TQorSNMPException(QorCodeSnmpResult(kSNMPResultTimeout), kSNMPResultTimeout);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "snmpconst/SnmpResultCodes.h"
 #include "snmpconst/StandardLookupTables.h"
 #include "values/TextCase.h"
 #include "values/TextTrim.h"
@@ -252,14 +253,14 @@ const TTypeTables& typeTables() {
 
 // The common part of both code-to-text functions; nullptr when the code has no text there.
 const std::string_view* commonCodeName(std::int32_t code) {
-    if (code >= 0 && code <= 17) {
+    if (code >= kSNMPResultSuccess && code <= kSNMPResultLastErrorStatus) {
         return &kErrorStatusNames[static_cast<std::size_t>(code)];
     }
-    if (code >= 222 && code <= 224) {
-        return &kExceptionNames[static_cast<std::size_t>(code - 222)];
+    if (code >= kSNMPResultNoSuchObject && code <= kSNMPResultEndOfMibView) {
+        return &kExceptionNames[static_cast<std::size_t>(code - kSNMPResultNoSuchObject)];
     }
-    if (code >= -2010 && code <= -2004) {
-        return &kClientErrorNames[static_cast<std::size_t>(code + 2010)];
+    if (code >= kSNMPResultGeneratePriv && code <= kSNMPResultAddOid) {
+        return &kClientErrorNames[static_cast<std::size_t>(code - kSNMPResultGeneratePriv)];
     }
     return nullptr;
 }
@@ -416,17 +417,18 @@ std::string TQorSNMPUtils::ConvertNetSNMPToASNType(std::string_view tname) {
 }
 
 std::string TQorSNMPUtils::GetSNMPErrorCodeString(std::int32_t code) {
-    if (code == 2) {
+    if (code == kSNMPResultNoSuchName) {
         return "No Such Name";
     }
     if (const std::string_view* name = commonCodeName(code)) {
         return std::string(*name);
     }
-    if (code == -1001) {
+    if (code == kSNMPResultUnknownType) {
         return "SNMPERR_UNKNOWNDATATYPE";
     }
-    if (code >= -65 && code <= -1) {
-        return std::string(kNetSNMPErrorNames[static_cast<std::size_t>(-code - 1)]);
+    if (code >= kSNMPResultNetSnmpLast && code <= kSNMPResultNetSnmpGeneric) {
+        return std::string(
+            kNetSNMPErrorNames[static_cast<std::size_t>(kSNMPResultNetSnmpGeneric - code)]);
     }
     return "Unknown Error [" + std::to_string(code) + "]";
 }
@@ -436,13 +438,13 @@ std::string TQorSNMPUtils::ConvertNetSNMPReturnToString(std::int32_t code) {
         return std::string(*name);
     }
     switch (code) {
-        case -2011:
+        case kSNMPResultNoSession:
             return "SNMPERR_NOSESSION";
-        case -2003:
+        case kSNMPResultTimeout:
             return "SNMPERR_TIMEOUT";
-        case -1002:
+        case kSNMPResultNoVariable:
             return "SNMPERR_NOVAR";
-        case -1001:
+        case kSNMPResultUnknownType:
             return "SNMPERR_UNKNOWNDATATYPE";
         default:
             return "Unknown SNMP ERR(" + std::to_string(code) + ")";
