@@ -28,6 +28,7 @@
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/SNMPNet.h"
 #include "snmpclient/SnmpKeys.h"
+#include "snmpconst/SnmpResultCodes.h"
 #include "values/FormatSettings.h"
 #include "values/TextTrim.h"
 
@@ -388,7 +389,8 @@ void TRunner::walk(const std::string& aRoot) {
     std::int32_t code = net->GetNext(current, value, true, true);
     // A Stop press that came before this walk (an earlier walk of the same test) ends it at
     // once, as does one that comes during a request.
-    while (code == 0 && InSubtree(aRoot, current) && current != previous && !StopRequested()) {
+    while (code == kSNMPResultSuccess && InSubtree(aRoot, current) && current != previous &&
+           !StopRequested()) {
         WalkProgress(++variables, started, false);
         std::string line = current + " = \"" + value + "\"";
         if (!hideDataType()) {
@@ -403,9 +405,9 @@ void TRunner::walk(const std::string& aRoot) {
     if (StopRequested()) {
         info("Walk canceled by user");
     }
-    if (code == 223) {
+    if (code == kSNMPResultNoSuchInstance) {
         info("End of MIB subtree.");
-    } else if (code != 0) {
+    } else if (code != kSNMPResultSuccess) {
         info("Error: " + std::to_string(code));
     }
 }
@@ -420,9 +422,9 @@ void TRunner::multiGet(const std::vector<std::string>& aOids) {
         list.Add(oid, std::make_unique<TOIDValue>(oid, oid, -1));
     }
     const std::int32_t code = net->Get(list, true);
-    if (code == 223) {
+    if (code == kSNMPResultNoSuchInstance) {
         info("End of MIB subtree.");
-    } else if (code != 0) {
+    } else if (code != kSNMPResultSuccess) {
         info("Get OID list returns: " + std::to_string(code));
     } else {
         for (const std::string& oid : aOids) {
