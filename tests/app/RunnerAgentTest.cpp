@@ -167,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  "#N SNMP_EXCEPTION_NOSUCHOBJECT222"},
                       CustomCase{"letters", "abc", TReadAs::raString, false, "ASN_UNIVERSAL",
                                  "Error converting OID (SNMP error # -2007)"}),
-    [](const ::testing::TestParamInfo<CustomCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CustomCase>& aInfo) {
+        return std::string(aInfo.param.name);
+    });
 
 TEST_F(RunnerAgentTest, ShortPassPhraseIsReportedAsAValue) {
     TRunnerSettings s = Settings(TRequestKind::rkCustomOid);

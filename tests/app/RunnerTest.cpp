@@ -216,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Controls, FillSettingsTest,
                                                    {{"snmpauthmode", "authpHMACSHA96"},
                                                     {"snmpencmode", "AESPrivProtocol"}},
                                                    {}}),
-                         [](const ::testing::TestParamInfo<MapCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<MapCase>& aInfo) {
+                             return std::string(aInfo.param.name);
                          });
 
 TEST(FillSettings, ReloadCarriesAChangedCredentialIntoOneTest) {

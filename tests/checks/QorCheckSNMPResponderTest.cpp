@@ -160,7 +160,7 @@ const ConversionCase kConversions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Conversion, ::testing::ValuesIn(kConversions),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& aInfo) { return std::string(aInfo.param.name); });
 
 // --- failed reads ---------------------------------------------------------------------------
 
@@ -216,7 +216,7 @@ const FailureCase kFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadFailure, ::testing::ValuesIn(kFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& aInfo) { return std::string(aInfo.param.name); });
 
 TEST_F(CheckOnScriptedDevice, UnresolvableHostGivesSocketCodeFromTheResolver) {
     FData["host"].SetAsString("no-such-device.invalid");

@@ -237,8 +237,8 @@ TEST_P(DecodeVariableTable, StoresValueResultTypeAndMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTypeRows, DecodeVariableTable, ::testing::ValuesIn(decodeCases()),
-                         [](const ::testing::TestParamInfo<DecodeCase>& info) {
-                             std::string name = info.param.label;
+                         [](const ::testing::TestParamInfo<DecodeCase>& aInfo) {
+                             std::string name = aInfo.param.label;
                              for (char& ch : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) {
                                      ch = '_';
