@@ -14,6 +14,10 @@ namespace snmpwex {
 
 namespace {
 
+// Columns of a scan result row that the found list shows: index, name, status, speed, type,
+// 64-bit flag, description.
+constexpr std::size_t kInterfaceColumns = 7;
+
 // Names of the interface types 0 to 196, numbered as in the IANA ifType registry. The texts are
 // what users of this tool know from earlier logs, odd spellings and blanks included.
 constexpr std::array<std::string_view, kIfTypeNameCount> kIfTypeNames = {
@@ -218,7 +222,7 @@ constexpr std::array<std::string_view, kIfTypeNameCount> kIfTypeNames = {
 
 // A decimal number of a result column; text that does not parse counts as 0.
 std::int64_t NumberOrZero(const std::string& aText) {
-    return parseInt64(aText).value_or(0);
+    return ParseInt64(aText).value_or(0);
 }
 
 // The interface index of a result row's first column: the text before the first ":".
@@ -248,27 +252,17 @@ std::string ifTypeName(std::int64_t aType) {
 void scanInterfaces(TRunner& aRunner) {
     aRunner.plain("Scanning Standard Interfaces...");
     auto check = std::make_unique<TQorCheckPortscan>();
-    const TRunnerSettings& settings = aRunner.settings();
-    if (settings.BindsLocalIp()) {
-        check->SetLocalIp(settings.localIp);
-    }
+    const TRunnerSettings& settings = aRunner.Settings();
+    ApplyLocalIpChoice(*check, settings.localIp);
     AttachScanProgress(aRunner, *check);
     auto message = std::make_unique<TQorMetaCheckResultMessage>();
-    check->MetaWork(aRunner.data(), *message);
+    check->MetaWork(aRunner.Data(), *message);
     aRunner.plain("Result: " + message->Msg());
 
     // The scan leaves no table behind when it failed; that reads as "no interfaces".
-    std::vector<std::vector<std::string>> rows;
-    if (message->Data().Exists("metaresult")) {
-        THalProperty& table = message->Data().GetItem("metaresult");
-        for (std::int32_t row = 0; row < table.RowCount(); ++row) {
-            std::vector<std::string> cells;
-            for (std::int32_t column = 0; column < 7 && column < table.ColCount(); ++column) {
-                cells.push_back(table.Data(row, column));
-            }
-            cells.resize(7);
-            rows.push_back(std::move(cells));
-        }
+    std::vector<std::vector<std::string>> rows = message->ResultRows();
+    for (std::vector<std::string>& cells : rows) {
+        cells.resize(kInterfaceColumns);
     }
 
     aRunner.plain("");

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "snmpconst/SnmpResultCodes.h"
 #include "values/FormatSettings.h"
 
 namespace snmpwex {
@@ -20,7 +21,7 @@ const std::unordered_map<std::int64_t, std::string_view>& SnmpErrorTexts() {
         {1,
          "Too Big. It might help to go to the device settings, \"SNMP Compatibility Options\" "
          "and switch \"Request Mode\" to \"Use single get\" for this device."},
-        {2, "No Such Name"},
+        {kSNMPResultNoSuchName, "No Such Name"},
         {3, "Bad Value"},
         {4, "Read-Only"},
         {5, "Generic Error"},
@@ -36,9 +37,9 @@ const std::unordered_map<std::int64_t, std::string_view>& SnmpErrorTexts() {
         {15, "Undo Failed"},
         {16, "Authorization Error"},
         {17, "Not Writeable"},
-        {222, "No such object"},
-        {223, "No such instance"},
-        {224, "End of MIB view"},
+        {kSNMPResultNoSuchObject, "No such object"},
+        {kSNMPResultNoSuchInstance, "No such instance"},
+        {kSNMPResultEndOfMibView, "End of MIB view"},
         {-1, "SNMPERR_GENERR"},
         {-2, "SNMPERR_BAD_LOCPORT"},
         {-3, "SNMPERR_BAD_ADDRESS"},
@@ -104,17 +105,17 @@ const std::unordered_map<std::int64_t, std::string_view>& SnmpErrorTexts() {
         {-63, "SNMPERR_KRB5"},
         {-64, "SNMPERR_PROTOCOL"},
         {-65, "SNMPERR_OID_NONINCREASING"},
-        {-1001, "Unknown data type (= "},
-        {-2003,
+        {kSNMPResultUnknownType, "Unknown data type (= "},
+        {kSNMPResultTimeout,
          "No response (check: firewalls, routing, snmp settings of device, IPs, SNMP version, "
          "community, passwords etc)"},
-        {-2004, "Error adding OID"},
-        {-2005, "Could not create PDU"},
-        {-2006, "Error opening snmp session: "},
-        {-2007, "Error converting OID"},
-        {-2008, "SNMP exception: "},
-        {-2009, "Error in authentication password (at least 8 chars)"},
-        {-2010, "Error in encryption password (at least 8 chars)"},
+        {kSNMPResultAddOid, "Error adding OID"},
+        {kSNMPResultCreatePdu, "Could not create PDU"},
+        {kSNMPResultOpenSession, "Error opening snmp session: "},
+        {kSNMPResultConvertOid, "Error converting OID"},
+        {kSNMPResultException, "SNMP exception: "},
+        {kSNMPResultGenerateAuth, "Error in authentication password (at least 8 chars)"},
+        {kSNMPResultGeneratePriv, "Error in encryption password (at least 8 chars)"},
     };
     return kTexts;
 }
@@ -201,7 +202,7 @@ bool IsNumberChar(char c) {
 
 // The number of a code: decimal with an optional sign, 0 when it is not one.
 std::int64_t CodeNumber(std::string_view aDigits) {
-    return parseInt64(aDigits).value_or(0);
+    return ParseInt64(aDigits).value_or(0);
 }
 
 }  // namespace
@@ -214,14 +215,14 @@ std::string SnmpErrorDisplayText(std::int64_t aNumber, const std::string& aRest)
     }
     std::string text(it->second);
     switch (aNumber) {
-        case 2:
+        case kSNMPResultNoSuchName:
             if (!aRest.empty()) {
                 text += " (" + aRest + ")";
             }
             break;
-        case -2006:
-        case -2008:
-        case -1001:
+        case kSNMPResultOpenSession:
+        case kSNMPResultException:
+        case kSNMPResultUnknownType:
             text += aRest;
             break;
         default:

@@ -7,6 +7,7 @@
 #include "app/RequestKinds.h"
 #include "app/Runner.h"
 #include "snmpclient/SNMPNet.h"
+#include "snmpclient/SnmpKeys.h"
 
 namespace snmpwex {
 
@@ -22,7 +23,7 @@ constexpr std::array<int, 11> kCounterColumns = {10, 16, 11, 17, 12, 18, 14, 20,
 
 }  // namespace
 
-std::vector<TMultigetRound> multigetRounds(std::int64_t aIndex) {
+std::vector<TMultigetRound> MultigetRounds(std::int64_t aIndex) {
     const std::string n = std::to_string(aIndex);
     auto base = [&n](int aPosition) {
         return kMultigetBase[static_cast<std::size_t>(aPosition)] + n;
@@ -65,14 +66,12 @@ std::vector<TMultigetRound> multigetRounds(std::int64_t aIndex) {
 void multigetTest(TRunner& aRunner, std::int64_t aIndex) {
     auto net = std::make_unique<TSNMPNet>();
     net->SetOnInfo([&aRunner](const std::string& aLine) { aRunner.info(aLine); });
-    THalPropertyMap& data = aRunner.data();
-    data["usesingleget"].SetAsBoolean(false);
-    if (aRunner.settings().BindsLocalIp()) {
-        net->SetLocalIp(aRunner.settings().localIp);
-    }
+    THalPropertyMap& data = aRunner.Data();
+    data[kKeyUseSingleGet].SetAsBoolean(false);
+    ApplyLocalIpChoice(*net, aRunner.Settings().localIp);
     net->DoConfig(aRunner.resolveHost(), data);
 
-    const std::vector<TMultigetRound> rounds = multigetRounds(aIndex);
+    const std::vector<TMultigetRound> rounds = MultigetRounds(aIndex);
     aRunner.info("Single Get counter " + std::to_string(aIndex));
     std::string value;
     const std::int32_t single = net->Get(rounds.front().oids.front(), value, true);
@@ -99,7 +98,7 @@ void multigetTest(TRunner& aRunner, std::int64_t aIndex) {
     }
 }
 
-std::int64_t multigetIndexOf(double aSpinValue) {
+std::int64_t MultigetIndexOf(double aSpinValue) {
     if (std::isnan(aSpinValue)) {
         return 0;
     }
@@ -116,7 +115,7 @@ std::int64_t multigetIndexOf(double aSpinValue) {
 }
 
 void RunMultigetTestRequest(TRunner& aRunner) {
-    const std::int64_t index = multigetIndexOf(aRunner.settings().multigetIndex);
+    const std::int64_t index = MultigetIndexOf(aRunner.Settings().multigetIndex);
     aRunner.info("Multiget Test " + std::to_string(index));
     multigetTest(aRunner, index);
 }

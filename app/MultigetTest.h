@@ -17,12 +17,12 @@ struct TMultigetRound {
     // A blank line and this line come before the round (the reverse rounds' heading).
     std::string heading;
 };
-std::vector<TMultigetRound> multigetRounds(std::int64_t aIndex);
+std::vector<TMultigetRound> MultigetRounds(std::int64_t aIndex);
 
 // "Multiget Test:" on interface index aIndex.
 void multigetTest(TRunner& aRunner, std::int64_t aIndex);
 
 // The spin field "Multiget Test:" as an interface index (truncated toward zero).
-std::int64_t multigetIndexOf(double aSpinValue);
+std::int64_t MultigetIndexOf(double aSpinValue);
 
 }  // namespace snmpwex

@@ -7,7 +7,9 @@
 
 #include "app/RequestKinds.h"
 #include "app/Runner.h"
+#include "checks/CheckKeys.h"
 #include "checks/QorCheckOidscan.h"
+#include "framework/FrameworkKeys.h"
 #include "framework/QorMessages.h"
 #include "oidlib/OidData.h"
 #include "oidlib/OidFile.h"
@@ -46,7 +48,7 @@ std::string KindName(const std::string& aOrdinal) {
 
 }  // namespace
 
-std::string oidLibFoundDetails(const std::vector<std::string>& aRow) {
+std::string OidLibFoundDetails(const std::vector<std::string>& aRow) {
     return ", unit: " + OrDash(Cell(aRow, kColumnUnits)) +
            ", data type: " + OrDash(Cell(aRow, kColumnDataType)) +
            ", kind: " + KindName(Cell(aRow, kColumnKind));
@@ -62,10 +64,10 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
         aRunner.showError("snmpwex", text + "\n\rPlease check file name/path");
         return;
     }
-    THalPropertyMap& data = aRunner.data();
+    THalPropertyMap& data = aRunner.Data();
     aRunner.plain("Scanning OIDs");
     aRunner.plain("from library: \"" + aPath + "\"");
-    aRunner.plain("on device: " + (data.Exists("host") ? data.GetItem("host").AsString() : ""));
+    aRunner.plain("on device: " + (data.Exists(kKeyHost) ? data.GetItem(kKeyHost).AsString() : ""));
 
     {
         TOidFile library;
@@ -76,7 +78,7 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
         } catch (const std::exception& e) {
             aRunner.plain("Library not fully read: " + std::string(e.what()));
         }
-        THalProperty& table = data["oid"];
+        THalProperty& table = data[kKeyOid];
         table.Clear();
         table.AddColumns(kOidTableExtraColumns);
         for (int i = 0; i < library.Getcount(); ++i) {
@@ -86,24 +88,12 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
     }
 
     auto check = std::make_unique<TQorCheckOidscan>();
-    if (aRunner.settings().BindsLocalIp()) {
-        check->SetLocalIp(aRunner.settings().localIp);
-    }
+    ApplyLocalIpChoice(*check, aRunner.Settings().localIp);
     AttachScanProgress(aRunner, *check);
     auto message = std::make_unique<TQorMetaCheckResultMessage>();
     check->MetaWork(data, *message);
 
-    std::vector<std::vector<std::string>> rows;
-    if (message->Data().Exists("metaresult")) {
-        THalProperty& result = message->Data().GetItem("metaresult");
-        for (std::int32_t row = 0; row < result.RowCount(); ++row) {
-            std::vector<std::string> cells;
-            for (std::int32_t column = 0; column < result.ColCount(); ++column) {
-                cells.push_back(result.Data(row, column));
-            }
-            rows.push_back(std::move(cells));
-        }
-    }
+    const std::vector<std::vector<std::string>> rows = message->ResultRows();
 
     aRunner.plain("");
     aRunner.plain("Found OIDs:");
@@ -113,7 +103,7 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
     }
     for (const std::vector<std::string>& row : rows) {
         aRunner.plain(Cell(row, kColumnOid) + ": " + Cell(row, kColumnName) +
-                      oidLibFoundDetails(row));
+                      OidLibFoundDetails(row));
     }
     aRunner.plain("");
     aRunner.plain("Testing OIDs...");
@@ -126,8 +116,8 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
 }
 
 void RunOidLibScanRequest(TRunner& aRunner) {
-    aRunner.info("Scan OIDLIB " + aRunner.settings().oidLibFile);
-    scanOidLib(aRunner, aRunner.settings().oidLibFile);
+    aRunner.info("Scan OIDLIB " + aRunner.Settings().oidLibFile);
+    scanOidLib(aRunner, aRunner.Settings().oidLibFile);
 }
 
 }  // namespace snmpwex

@@ -12,7 +12,7 @@ class TRunner;
 // Where a found entry's line goes on after "<oid>: <name>": ", unit: ", the unit text,
 // ", data type: ", the type the device reported, ", kind: " and "scalar" or "table" ("-" for
 // an empty unit or type). aRow is a result row in the prop-row form of an entry.
-std::string oidLibFoundDetails(const std::vector<std::string>& aRow);
+std::string OidLibFoundDetails(const std::vector<std::string>& aRow);
 
 // Scans the library file at aPath against the device of the running test.
 void scanOidLib(TRunner& aRunner, const std::string& aPath);

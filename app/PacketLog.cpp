@@ -11,6 +11,9 @@
 #include <utility>
 
 #include "framework/PlatformPaths.h"
+#include "framework/QorTime.h"
+#include "framework/TextLines.h"
+#include "snmpclient/SnmpKeys.h"
 #include "snmpclient/SnmpLibraryStartup.h"
 
 namespace snmpwex {
@@ -80,28 +83,6 @@ std::string ReadAll(int aFd, const fs::path& aFile) {
     }
 }
 
-std::vector<std::string> SplitLines(const std::string& aText) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < aText.size()) {
-        if (aText[i] != '\r' && aText[i] != '\n') {
-            ++i;
-            continue;
-        }
-        lines.push_back(aText.substr(start, i - start));
-        if (aText[i] == '\r' && i + 1 < aText.size() && aText[i + 1] == '\n') {
-            ++i;
-        }
-        ++i;
-        start = i;
-    }
-    if (start < aText.size()) {
-        lines.push_back(aText.substr(start));
-    }
-    return lines;
-}
-
 // The client reads "logfile" as a name pattern in which "%s" and "%%" are replaced; doubling
 // every "%" makes it name exactly this path.
 std::string AsLogfilePattern(const std::string& aPath) {
@@ -115,18 +96,9 @@ std::string AsLogfilePattern(const std::string& aPath) {
     return pattern;
 }
 
-std::string LocalDateTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return std::string(text, length);
-}
-
 }  // namespace
 
-std::string rewritePacketLine(const std::string& aLine) {
+std::string RewritePacketLine(const std::string& aLine) {
     const std::size_t colon = aLine.find(": ");
     // 0-based index 0..6 is the 1-based position 1..7.
     if (colon != std::string::npos && colon < 7) {
@@ -157,7 +129,7 @@ std::string rewritePacketLine(const std::string& aLine) {
 
 TPacketLog::TOperations TPacketLog::TOperations::System() {
     TOperations ops;
-    ops.folder = [] { return dataFolder(); };
+    ops.folder = [] { return DataFolder(); };
     ops.tickCount = [] {
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -165,7 +137,7 @@ TPacketLog::TOperations TPacketLog::TOperations::System() {
                         static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
         return static_cast<std::uint32_t>(ms);
     };
-    ops.now = LocalDateTime;
+    ops.now = LocalDateTimeText;
     ops.restartLibrary = [] { RestartSNMPLibrary(); };
     ops.removeFile = [](const fs::path& aFile) {
         std::error_code ignored;
@@ -190,7 +162,7 @@ void TPacketLog::BeforeRead(THalPropertyMap& aData) {
         ThrowFileError("Cannot create file", file);
     }
     FCurrent = file;
-    aData["logfile"].SetAsString(AsLogfilePattern(file.string()));
+    aData[kKeyLogfile].SetAsString(AsLogfilePattern(file.string()));
 }
 
 void TPacketLog::AfterRead(THalPropertyMap& aData) {
@@ -198,7 +170,7 @@ void TPacketLog::AfterRead(THalPropertyMap& aData) {
     if (file.empty()) {
         return;
     }
-    aData.Delete("logfile");
+    aData.Delete(kKeyLogfile);
     const fs::path folder = file.parent_path();
     const fs::path copy = folder / kCopyName;
 
@@ -229,7 +201,7 @@ void TPacketLog::AfterRead(THalPropertyMap& aData) {
 
     std::string block = "\n#Run " + FOps.now() + "\n\n";
     for (const std::string& line : SplitLines(dump)) {
-        block += rewritePacketLine(line);
+        block += RewritePacketLine(line);
         block += '\n';
     }
     block += '\n';
@@ -268,7 +240,7 @@ void TPacketLog::ReadFailed(THalPropertyMap& aData) {
     if (file.empty()) {
         return;
     }
-    aData.Delete("logfile");
+    aData.Delete(kKeyLogfile);
     std::error_code ec;
     if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0 && !ec) {
         FOps.removeFile(file);
@@ -288,12 +260,12 @@ void TPacketLog::DeleteDump(const fs::path& aFile) {
 TReadHooks TPacketLog::Hooks(std::shared_ptr<TPacketLog> aLog) {
     TReadHooks hooks;
     hooks.before = [aLog](TRunner& aRunner) {
-        if (aRunner.settings().logRawPackets) {
-            aLog->BeforeRead(aRunner.data());
+        if (aRunner.Settings().logRawPackets) {
+            aLog->BeforeRead(aRunner.Data());
         }
     };
-    hooks.after = [aLog](TRunner& aRunner) { aLog->AfterRead(aRunner.data()); };
-    hooks.failed = [aLog](TRunner& aRunner) { aLog->ReadFailed(aRunner.data()); };
+    hooks.after = [aLog](TRunner& aRunner) { aLog->AfterRead(aRunner.Data()); };
+    hooks.failed = [aLog](TRunner& aRunner) { aLog->ReadFailed(aRunner.Data()); };
     return hooks;
 }
 

@@ -21,7 +21,7 @@ namespace snmpwex {
 // and whose text before it is a decimal offset becomes the offset as six upper-case hexadecimal
 // digits, a blank and the rest ("0016: 30 2C" -> "000010 30 2C"); every other line that is not
 // empty gets "#" in front, empty lines stay empty.
-std::string rewritePacketLine(const std::string& aLine);
+std::string RewritePacketLine(const std::string& aLine);
 
 class TPacketLog {
   public:

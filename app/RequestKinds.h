@@ -32,7 +32,7 @@ template <class TScanCheck>
 void AttachScanProgress(TRunner& aRunner, TScanCheck& aCheck) {
     aCheck.SetOnScanProgress([&aRunner](const std::string& aText) { aRunner.scanProgress(aText); });
     aCheck.SetOnQorCheckStatus(
-        [&aRunner](int aPercent, const std::string&) { aRunner.scanPercent(aPercent); });
+        [&aRunner](int aPercent, const std::string&) { aRunner.ScanPercent(aPercent); });
 }
 
 }  // namespace snmpwex

@@ -17,14 +17,20 @@
 #include "app/MessageText.h"
 #include "app/RequestKinds.h"
 #include "app/RunnerText.h"
+#include "checks/CheckKeys.h"
 #include "checks/QorCheckSNMP.h"
+#include "framework/FrameworkKeys.h"
 #include "framework/PlatformPaths.h"
 #include "framework/QorExceptions.h"
 #include "framework/QorMessages.h"
+#include "framework/QorTime.h"
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/SNMPNet.h"
+#include "snmpclient/SnmpKeys.h"
+#include "snmpconst/SnmpResultCodes.h"
 #include "values/FormatSettings.h"
+#include "values/TextTrim.h"
 
 #ifndef SNMPWEX_VERSION_TEXT
 #define SNMPWEX_VERSION_TEXT "0.0.0"
@@ -35,10 +41,6 @@ namespace snmpwex {
 namespace {
 
 constexpr const char* kNewTestLine = "----------------------- New Test -----------------------";
-
-std::string Trimmed(const std::string& aText) {
-    return std::string(trimText(aText));
-}
 
 // Clears a flag when its scope ends, however it ends.
 class TFlagGuard {
@@ -75,12 +77,7 @@ double TSystemRunnerClock::ElapsedMs() {
 }
 
 std::string TSystemRunnerClock::LocalDateTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return std::string(text, length);
+    return LocalDateTimeText();
 }
 
 // --- runner ----------------------------------------------------------------------------------
@@ -128,7 +125,7 @@ void TRunner::showError(const std::string& aTitle, const std::string& aText) {
     FHost.ShowError(aTitle, aText);
 }
 
-void TRunner::reportStartupResult(std::int32_t aResult) {
+void TRunner::ReportStartupResult(std::int32_t aResult) {
     if (aResult != 0) {
         showError("snmpwex", "Could not start SNMP, system error code: " +
                                  std::to_string(-static_cast<std::int64_t>(aResult)));
@@ -136,7 +133,7 @@ void TRunner::reportStartupResult(std::int32_t aResult) {
 }
 
 std::string TRunner::HeaderLine() const {
-    if (FSettings.localIp == kLocalIpAny) {
+    if (!FSettings.BindsLocalIp()) {
         std::string list;
         for (const std::string& ip : FSettings.localIps) {
             if (!list.empty()) {
@@ -144,9 +141,9 @@ std::string TRunner::HeaderLine() const {
             }
             list += ip;
         }
-        return FCaption + " Computername: " + computerName() + " Interface: (" + list + ")";
+        return FCaption + " Computername: " + ComputerName() + " Interface: (" + list + ")";
     }
-    return FCaption + " Computername: " + computerName() + " Interface: " + FSettings.localIp;
+    return FCaption + " Computername: " + ComputerName() + " Interface: " + FSettings.localIp;
 }
 
 bool TRunner::work(const TRunnerSettings& aSettings) {
@@ -196,76 +193,74 @@ bool TRunner::work(const TRunnerSettings& aSettings) {
 
 void TRunner::fillSettings() {
     fData.Clear();
-    fData["reload"].SetAsBoolean(snmpv3changed.exchange(false));
+    fData[kKeyReload].SetAsBoolean(snmpv3changed.exchange(false));
     if (FSettings.ipv6) {
-        fData["hostv6"].SetAsString(FSettings.address);
+        fData[kKeyHostV6].SetAsString(FSettings.address);
     } else {
-        fData["host"].SetAsString(FSettings.address);
+        fData[kKeyHost].SetAsString(FSettings.address);
     }
-    fData["snmpport"].SetAsInteger(SpinValue(FSettings.port));
-    fData["uptimecount"].SetAsInteger(0);
-    fData["lastuptime"].SetAsInteger(0);
-    fData["snmpv3boot"].SetAsInteger(1);
-    fData["timeout"].SetAsInteger(SpinValue(FSettings.timeout));
+    fData[kKeySnmpPort].SetAsInteger(SpinValue(FSettings.port));
+    fData[kKeyUptimeCount].SetAsInteger(0);
+    fData[kKeyLastUptime].SetAsInteger(0);
+    fData[kKeySnmpV3Boot].SetAsInteger(1);
+    fData[kKeyTimeout].SetAsInteger(SpinValue(FSettings.timeout));
     if (!FSettings.context.empty()) {
-        fData["snmpcontext"].SetAsString(FSettings.context);
+        fData[kKeySnmpContext].SetAsString(FSettings.context);
     }
     info(SnmpVersionText(FSettings.version));
     switch (FSettings.version) {
         case TSnmpVersionChoice::svV1:
-            fData["snmpversion"].SetAsString("V1");
-            fData["snmpcommv1"].SetAsString(FSettings.community);
+            fData[kKeySnmpVersion].SetAsString(kSnmpVersionV1);
+            fData[kKeySnmpCommunityV1].SetAsString(FSettings.community);
             break;
         case TSnmpVersionChoice::svV2c:
-            fData["snmpversion"].SetAsString("V2");
-            fData["snmpcommv2"].SetAsString(FSettings.community);
+            fData[kKeySnmpVersion].SetAsString(kSnmpVersionV2);
+            fData[kKeySnmpCommunityV2].SetAsString(FSettings.community);
             break;
         case TSnmpVersionChoice::svNone:
             break;
         case TSnmpVersionChoice::svV3:
-            fData["snmpversion"].SetAsString("V3");
-            fData["snmpuser"].SetAsString(FSettings.community);
-            fData["snmpauthpass"].SetAsString(FSettings.authPass);
-            fData["snmpauthmode"].SetAsString(FSettings.authSha ? "authpHMACSHA96"
-                                                                : "authpHMACMD596");
-            fData["snmpencmode"].SetAsString(FSettings.privAes ? "AESPrivProtocol"
-                                                               : "DESPrivProtocol");
-            fData["snmpencpass"].SetAsString(FSettings.privPass);
+            fData[kKeySnmpVersion].SetAsString(kSnmpVersionV3);
+            fData[kKeySnmpUser].SetAsString(FSettings.community);
+            fData[kKeySnmpAuthPass].SetAsString(FSettings.authPass);
+            fData[kKeySnmpAuthMode].SetAsString(FSettings.authSha ? "authpHMACSHA96"
+                                                                  : "authpHMACMD596");
+            fData[kKeySnmpEncMode].SetAsString(FSettings.privAes ? "AESPrivProtocol"
+                                                                 : "DESPrivProtocol");
+            fData[kKeySnmpEncPass].SetAsString(FSettings.privPass);
             break;
     }
-    fData["force32bit"].SetAsBoolean(FSettings.force32bit);
+    fData[kKeyForce32Bit].SetAsBoolean(FSettings.force32bit);
     if (FSettings.slow) {
-        fData["snmpdelay"].SetAsInteger(100);
+        fData[kKeySnmpDelay].SetAsInteger(100);
     }
-    fData["unsigned"].SetAsBoolean(!FSettings.isSigned);
-    fData["usesingleget"].SetAsBoolean(FSettings.singleGet);
-    fData["usegetnext"].SetAsBoolean(FSettings.useGetNext);
+    fData[kKeyUnsigned].SetAsBoolean(!FSettings.isSigned);
+    fData[kKeyUseSingleGet].SetAsBoolean(FSettings.singleGet);
+    fData[kKeyUseGetNext].SetAsBoolean(FSettings.useGetNext);
 }
 
 std::string TRunner::readOid(const std::string& aOid) {
-    fData["lastmsg"].SetAsString("");
-    fData["oid"].SetAsString(aOid);
+    fData[kKeyLastMsg].SetAsString("");
+    fData[kKeyOid].SetAsString(aOid);
     switch (FSettings.readAs) {
         case TReadAs::raString:
         case TReadAs::raHexBytes:
-            fData["snmptype"].SetAsString("string");
+            fData[kKeySnmpType].SetAsString(kSnmpTypeString);
             break;
         case TReadAs::raInteger:
-            fData["snmptype"].SetAsString("integer");
+            fData[kKeySnmpType].SetAsString(kSnmpTypeInteger);
             break;
         case TReadAs::raFloat:
-            fData["snmptype"].SetAsString("float");
+            fData[kKeySnmpType].SetAsString(kSnmpTypeFloat);
             break;
         case TReadAs::raNone:
             break;
     }
     auto check = std::make_unique<TQorCheckSNMPCustom>();
     if (FSettings.ipv6) {
-        fData["ipversion"].SetAsInteger(1);
+        fData[kKeyIpVersion].SetAsInteger(1);
     }
-    if (FSettings.BindsLocalIp()) {
-        check->SetLocalIp(FSettings.localIp);
-    }
+    ApplyLocalIpChoice(*check, FSettings.localIp);
     if (FReadHooks.before) {
         FReadHooks.before(*this);
     }
@@ -282,7 +277,7 @@ std::string TRunner::readOid(const std::string& aOid) {
         FReadHooks.after(*this);
     }
 
-    const std::int64_t datatype = fData["datatype"].AsInteger();
+    const std::int64_t datatype = fData[kKeyDataType].AsInteger();
     if (datatype < 0 || datatype > 255) {
         throw std::out_of_range("Range check error: data type " + std::to_string(datatype));
     }
@@ -296,9 +291,9 @@ std::string TRunner::readOid(const std::string& aOid) {
         case TReadAs::raInteger:
             return std::to_string(first.ValueI) + suffix;
         case TReadAs::raFloat:
-            return floatToText(first.ValueF(), defaultFormatSettings()) + suffix;
+            return FloatToText(first.ValueF(), DefaultFormatSettings()) + suffix;
         case TReadAs::raHexBytes:
-            return hexBytes(msg);
+            return HexBytes(msg);
         case TReadAs::raString:
         case TReadAs::raNone:
             break;
@@ -330,12 +325,6 @@ THalIP TRunner::resolveHost() const {
     return *ip;
 }
 
-void TRunner::ApplyLocalIp(TSNMPNet& aNet) const {
-    if (FSettings.BindsLocalIp()) {
-        aNet.SetLocalIp(FSettings.localIp);
-    }
-}
-
 // A walk asks for this once per variable; nothing needs events more often than a person
 // would notice, and a host's pump may cost a system call.
 void TRunner::PumpEvents() {
@@ -348,14 +337,14 @@ void TRunner::PumpEvents() {
 }
 
 void TRunner::scanProgress(const std::string& aText) {
-    plain(localDateTime() + " " + aText);
+    plain(LocalDateTime() + " " + aText);
     FScanProgress.text = aText;
     FHost.Progress(FScanProgress);
     FLastPump = std::chrono::steady_clock::now();
     FHost.ProcessEvents();
 }
 
-void TRunner::scanPercent(int aPercent) {
+void TRunner::ScanPercent(int aPercent) {
     FScanProgress.percent = aPercent;
     FHost.Progress(FScanProgress);
 }
@@ -387,9 +376,9 @@ bool InSubtree(const std::string& aRoot, const std::string& aOid) {
 void TRunner::walk(const std::string& aRoot) {
     TFlagGuard running(walkRunning);
     auto net = std::make_unique<TSNMPNet>();
-    fData["usesingleget"].SetAsBoolean(false);
-    fData["retrysnmp"].SetAsBoolean(true);
-    ApplyLocalIp(*net);
+    fData[kKeyUseSingleGet].SetAsBoolean(false);
+    fData[kKeyRetrySnmp].SetAsBoolean(true);
+    ApplyLocalIpChoice(*net, FSettings.localIp);
     std::string current = aRoot;
     net->DoConfig(resolveHost(), fData);
 
@@ -400,7 +389,8 @@ void TRunner::walk(const std::string& aRoot) {
     std::int32_t code = net->GetNext(current, value, true, true);
     // A Stop press that came before this walk (an earlier walk of the same test) ends it at
     // once, as does one that comes during a request.
-    while (code == 0 && InSubtree(aRoot, current) && current != previous && !StopRequested()) {
+    while (code == kSNMPResultSuccess && InSubtree(aRoot, current) && current != previous &&
+           !StopRequested()) {
         WalkProgress(++variables, started, false);
         std::string line = current + " = \"" + value + "\"";
         if (!hideDataType()) {
@@ -415,9 +405,9 @@ void TRunner::walk(const std::string& aRoot) {
     if (StopRequested()) {
         info("Walk canceled by user");
     }
-    if (code == 223) {
+    if (code == kSNMPResultNoSuchInstance) {
         info("End of MIB subtree.");
-    } else if (code != 0) {
+    } else if (code != kSNMPResultSuccess) {
         info("Error: " + std::to_string(code));
     }
 }
@@ -425,16 +415,16 @@ void TRunner::walk(const std::string& aRoot) {
 void TRunner::multiGet(const std::vector<std::string>& aOids) {
     auto net = std::make_unique<TSNMPNet>();
     net->SetOnInfo([this](const std::string& aLine) { info(aLine); });
-    ApplyLocalIp(*net);
+    ApplyLocalIpChoice(*net, FSettings.localIp);
     net->DoConfig(resolveHost(), fData);
     TOIDValueList list;
     for (const std::string& oid : aOids) {
         list.Add(oid, std::make_unique<TOIDValue>(oid, oid, -1));
     }
     const std::int32_t code = net->Get(list, true);
-    if (code == 223) {
+    if (code == kSNMPResultNoSuchInstance) {
         info("End of MIB subtree.");
-    } else if (code != 0) {
+    } else if (code != kSNMPResultSuccess) {
         info("Get OID list returns: " + std::to_string(code));
     } else {
         for (const std::string& oid : aOids) {

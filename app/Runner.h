@@ -89,13 +89,13 @@ class TRunner {
     // text; the host gets it as progress and a chance to pump events.
     void scanProgress(const std::string& aText);
     // The scans' step in percent, shown by the host beside the last progress text.
-    void scanPercent(int aPercent);
+    void ScanPercent(int aPercent);
     // Hands the host its event pump, at most once per kEventInterval.
     void PumpEvents();
 
     double elapsedMs();
     // The local date and time as the timed lines show it.
-    std::string localDateTime() { return FClock->LocalDateTime(); }
+    std::string LocalDateTime() { return FClock->LocalDateTime(); }
 
     // The Stop button. Safe from any thread; lives until the end of the running test. The
     // walk ends on it, waits (a script's sleep) end early.
@@ -103,26 +103,24 @@ class TRunner {
     bool StopRequested() const noexcept { return FStop.IsRequested(); }
     // For hosts that must raise Stop from a signal handler.
     TStopSignal& Stop() noexcept { return FStop; }
-    bool isWalkRunning() const { return walkRunning.load(); }
+    bool IsWalkRunning() const { return walkRunning.load(); }
     // An SNMPv3 credential control was touched; handed to the next test as "reload". Safe
     // from any thread.
-    void setSnmpv3Changed() { snmpv3changed.store(true); }
+    void SetSnmpv3Changed() { snmpv3changed.store(true); }
 
     // Reports a failed start of the SNMP library once: "Could not start SNMP, system error
     // code: " and the negated result. Nothing for 0.
-    void reportStartupResult(std::int32_t aResult);
+    void ReportStartupResult(std::int32_t aResult);
 
     // The settings of the running test, its property map and the host.
-    const TRunnerSettings& settings() const { return FSettings; }
-    THalPropertyMap& data() { return fData; }
-    IRunnerHost& host() { return FHost; }
+    const TRunnerSettings& Settings() const { return FSettings; }
+    THalPropertyMap& Data() { return fData; }
+    IRunnerHost& Host() { return FHost; }
 
-    void setCaption(std::string aCaption) { FCaption = std::move(aCaption); }
+    void SetCaption(std::string aCaption) { FCaption = std::move(aCaption); }
 
   private:
     std::string HeaderLine() const;
-    // Gives the client the selected local address (nothing for "Any").
-    void ApplyLocalIp(TSNMPNet& aNet) const;
     // The walk's count so far and its time as progress: for the first variable, then once per
     // kEventInterval, and at the end (aFinal).
     void WalkProgress(std::int64_t aVariables, double aStartedMs, bool aFinal);

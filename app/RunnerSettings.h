@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "snmpclient/LocalIpChoice.h"
+
 namespace snmpwex {
 
 enum class TRequestKind {
@@ -26,8 +28,6 @@ enum class TSnmpVersionChoice { svV1, svV2c, svV3, svNone };
 
 // Entries of the "Read As:" list, in list order; raNone when nothing is selected.
 enum class TReadAs { raNone = -1, raString = 0, raInteger = 1, raFloat = 2, raHexBytes = 3 };
-
-inline constexpr const char* kLocalIpAny = "Any";
 
 struct TRunnerSettings {
     // "Local IP:": the selected entry ("Any" or an address) and the addresses listed after
@@ -70,7 +70,7 @@ struct TRunnerSettings {
     double repeatSeconds = 5;
 
     // Whether the requests bind to the selected local address ("Any" binds none).
-    bool BindsLocalIp() const { return localIp != kLocalIpAny; }
+    bool BindsLocalIp() const { return snmpwex::BindsLocalIp(localIp); }
 };
 
 // The text of the selected "SNMP Version:" entry ("SNMP v1", "SNMP v2c", "SNMP v3"; empty

@@ -6,7 +6,7 @@
 
 namespace snmpwex {
 
-std::string hexBytes(std::string_view aBytes) {
+std::string HexBytes(std::string_view aBytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(aBytes.size() * 3);
@@ -69,7 +69,7 @@ std::string DurationWords(std::uint64_t aSeconds) {
 
 }  // namespace
 
-std::string durationText(std::int64_t aSeconds) {
+std::string DurationText(std::int64_t aSeconds) {
     if (aSeconds < 0) {
         return "-" + DurationWords(0 - static_cast<std::uint64_t>(aSeconds));
     }

@@ -10,29 +10,14 @@
 
 #include "app/RequestKinds.h"
 #include "app/Runner.h"
+#include "framework/TextLines.h"
+#include "framework/Utf8.h"
 #include "values/FormatSettings.h"
+#include "values/TextTrim.h"
 
 namespace snmpwex {
 
 namespace {
-
-void AppendUtf8(std::string& aOut, char32_t aCode) {
-    if (aCode < 0x80) {
-        aOut += static_cast<char>(aCode);
-    } else if (aCode < 0x800) {
-        aOut += static_cast<char>(0xC0 | (aCode >> 6));
-        aOut += static_cast<char>(0x80 | (aCode & 0x3F));
-    } else if (aCode < 0x10000) {
-        aOut += static_cast<char>(0xE0 | (aCode >> 12));
-        aOut += static_cast<char>(0x80 | ((aCode >> 6) & 0x3F));
-        aOut += static_cast<char>(0x80 | (aCode & 0x3F));
-    } else {
-        aOut += static_cast<char>(0xF0 | (aCode >> 18));
-        aOut += static_cast<char>(0x80 | ((aCode >> 12) & 0x3F));
-        aOut += static_cast<char>(0x80 | ((aCode >> 6) & 0x3F));
-        aOut += static_cast<char>(0x80 | (aCode & 0x3F));
-    }
-}
 
 // UTF-16 bytes (after the byte order mark) as UTF-8. An odd last byte and unpaired
 // surrogates become U+FFFD, so nothing of the file is dropped silently.
@@ -64,18 +49,10 @@ std::string Utf16BytesToUtf8(std::string_view aBytes, bool aBigEndian) {
     return out;
 }
 
-bool IsBlankOrControl(char aChar) {
-    return static_cast<unsigned char>(aChar) <= 0x20;
-}
-
-std::string Trimmed(std::string_view aText) {
-    return std::string(trimText(aText));
-}
-
 // The milliseconds of a "sleep" argument: 100 when it is not a 32-bit integer; a negative
 // time is an error of the line.
 std::chrono::milliseconds SleepTime(const std::string& aArgument) {
-    const std::optional<std::int64_t> value = parseInt64(aArgument);
+    const std::optional<std::int64_t> value = ParseInt64(aArgument);
     if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
         *value > std::numeric_limits<std::int32_t>::max()) {
         return std::chrono::milliseconds(100);
@@ -89,7 +66,7 @@ std::chrono::milliseconds SleepTime(const std::string& aArgument) {
 
 }  // namespace
 
-std::vector<std::string> decodeScriptText(std::string_view aBytes) {
+std::vector<std::string> DecodeScriptText(std::string_view aBytes) {
     std::string text;
     if (aBytes.starts_with("\xEF\xBB\xBF")) {
         text = aBytes.substr(3);
@@ -101,28 +78,10 @@ std::vector<std::string> decodeScriptText(std::string_view aBytes) {
         text = aBytes;
     }
 
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] != '\r' && text[i] != '\n') {
-            ++i;
-            continue;
-        }
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            ++i;
-        }
-        ++i;
-        start = i;
-    }
-    if (start < text.size()) {
-        lines.push_back(text.substr(start));
-    }
-    return lines;
+    return SplitLines(text);
 }
 
-std::vector<std::string> loadScriptLines(const std::filesystem::path& aFile) {
+std::vector<std::string> LoadScriptLines(const std::filesystem::path& aFile) {
     const auto fail = [&](const std::string& aWhy) {
         return std::runtime_error("Cannot open file \"" + aFile.string() + "\". " + aWhy);
     };
@@ -147,15 +106,15 @@ std::vector<std::string> loadScriptLines(const std::filesystem::path& aFile) {
     if (file.bad()) {
         throw fail(std::strerror(errno));
     }
-    return decodeScriptText(bytes);
+    return DecodeScriptText(bytes);
 }
 
-std::vector<std::string> splitMultigetArgument(std::string_view aArgument) {
+std::vector<std::string> SplitMultigetArgument(std::string_view aArgument) {
     std::vector<std::string> items;
     std::size_t p = 0;
     const std::size_t n = aArgument.size();
     const auto skipBlanks = [&] {
-        while (p < n && IsBlankOrControl(aArgument[p])) {
+        while (p < n && IsBlank(aArgument[p])) {
             ++p;
         }
     };
@@ -178,7 +137,7 @@ std::vector<std::string> splitMultigetArgument(std::string_view aArgument) {
             }
         } else {
             const std::size_t first = p;
-            while (p < n && !IsBlankOrControl(aArgument[p]) && aArgument[p] != ',') {
+            while (p < n && !IsBlank(aArgument[p]) && aArgument[p] != ',') {
                 ++p;
             }
             item = std::string(aArgument.substr(first, p - first));
@@ -232,22 +191,22 @@ void TScriptRunner::RunLine(const std::string& aLine) {
         FRunner.walk(argument);
     } else if (key == "multiget") {
         FRunner.info("multiget " + argument);
-        FRunner.multiGet(splitMultigetArgument(argument));
+        FRunner.multiGet(SplitMultigetArgument(argument));
     } else {
         FRunner.info(aLine);
     }
 }
 
-void scanScript(TRunner& aRunner, TScriptRunner& aScript) {
-    const std::filesystem::path file(aRunner.settings().scriptFile);
+void ScanScript(TRunner& aRunner, TScriptRunner& aScript) {
+    const std::filesystem::path file(aRunner.Settings().scriptFile);
     aRunner.info("Scan Script: " + file.filename().string());
-    const std::vector<std::string> lines = loadScriptLines(file);
+    const std::vector<std::string> lines = LoadScriptLines(file);
     aScript.runScript(lines);
 }
 
 void RunScriptRequest(TRunner& aRunner) {
     TScriptRunner script(aRunner);
-    scanScript(aRunner, script);
+    ScanScript(aRunner, script);
 }
 
 }  // namespace snmpwex

@@ -18,18 +18,18 @@ class TRunner;
 // UTF-16 BE (the text is converted to UTF-8, unpaired surrogates become U+FFFD); without one
 // the bytes are taken as they are (UTF-8). Lines end at CR, LF or CR LF; a break at the very
 // end does not start another line.
-std::vector<std::string> decodeScriptText(std::string_view aBytes);
+std::vector<std::string> DecodeScriptText(std::string_view aBytes);
 
 // Reads a script file whole. Raises std::runtime_error "Cannot open file ..." when it cannot
 // be read, and when it is larger than kMaxScriptFileBytes.
-std::vector<std::string> loadScriptLines(const std::filesystem::path& aFile);
+std::vector<std::string> LoadScriptLines(const std::filesystem::path& aFile);
 inline constexpr std::uintmax_t kMaxScriptFileBytes = 16u * 1024u * 1024u;
 
 // The items of a "multiget" argument: items end at a comma or a blank/control character,
 // blanks after an item and after a comma are skipped, a double-quoted item may hold commas and
 // blanks ("" inside stands for one quote), two commas in a row give an empty item and a comma
 // at the very end an empty last item.
-std::vector<std::string> splitMultigetArgument(std::string_view aArgument);
+std::vector<std::string> SplitMultigetArgument(std::string_view aArgument);
 
 class TScriptRunner {
   public:
@@ -50,6 +50,6 @@ class TScriptRunner {
 
 // "Scan Script: " + the file name without its folder, then the file's lines. A file that
 // cannot be read raises before the first line.
-void scanScript(TRunner& aRunner, TScriptRunner& aScript);
+void ScanScript(TRunner& aRunner, TScriptRunner& aScript);
 
 }  // namespace snmpwex

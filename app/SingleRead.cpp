@@ -8,6 +8,7 @@
 #include "app/Runner.h"
 #include "app/RunnerText.h"
 #include "values/FormatSettings.h"
+#include "values/TextTrim.h"
 
 namespace snmpwex {
 
@@ -15,7 +16,7 @@ namespace {
 
 // A 32-bit signed decimal value text, 0 for anything else.
 std::int32_t Int32OrZero(const std::string& aText) {
-    const std::optional<std::int64_t> value = parseInt64(aText);
+    const std::optional<std::int64_t> value = ParseInt64(aText);
     if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
         *value > std::numeric_limits<std::int32_t>::max()) {
         return 0;
@@ -24,13 +25,13 @@ std::int32_t Int32OrZero(const std::string& aText) {
 }
 
 std::string UptimeDurationPart(const std::string& aValue) {
-    return " ( " + durationText(Int32OrZero(aValue) / 100) + " )";
+    return " ( " + DurationText(Int32OrZero(aValue) / 100) + " )";
 }
 
 }  // namespace
 
 void RunSingleReadRequest(TRunner& aRunner) {
-    const TRunnerSettings& settings = aRunner.settings();
+    const TRunnerSettings& settings = aRunner.Settings();
     struct TReadPlan {
         std::string title;
         std::string firstOid, firstLabel;
@@ -63,7 +64,7 @@ void RunSingleReadRequest(TRunner& aRunner) {
         }
         default:
             plan = {"Custom OID " + settings.customOid,
-                    std::string(trimText(settings.customOid)),
+                    Trimmed(settings.customOid),
                     "Value: ",
                     "",
                     "",

@@ -3,12 +3,13 @@
 #include "app/RequestKinds.h"
 #include "app/Runner.h"
 #include "values/FormatSettings.h"
+#include "values/TextTrim.h"
 
 namespace snmpwex {
 
 void RunWalkRequest(TRunner& aRunner) {
-    const std::string field = aRunner.settings().walkOid;
-    const std::string root(trimText(field));
+    const std::string field = aRunner.Settings().walkOid;
+    const std::string root = Trimmed(field);
     if (root.empty()) {
         aRunner.showError("Empty OID", "Please enter a valid OID in 'Walk'.");
         return;

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     if (mkdtemp(root.data()) == nullptr) {
         return 1;
     }
-    SNMPLibraryLocations locations;
+    TSNMPLibraryLocations locations;
     locations.dataFolder = fs::path(root) / "data";
     locations.persistFolder = fs::path(root) / "persist";
     locations.source = fs::read_symlink("/proc/self/exe").parent_path() / "halvernsnmp.so";

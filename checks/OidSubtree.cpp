@@ -13,7 +13,7 @@ std::string_view withoutLeadingDot(std::string_view aText) {
 
 }  // namespace
 
-std::string_view subtreeSuffix(std::string_view aOid, std::string_view aRoot) {
+std::string_view SubtreeSuffix(std::string_view aOid, std::string_view aRoot) {
     aOid = withoutLeadingDot(aOid);
     aRoot = withoutLeadingDot(aRoot);
     if (!aRoot.empty() && aRoot.back() == '.') {
@@ -26,8 +26,8 @@ std::string_view subtreeSuffix(std::string_view aOid, std::string_view aRoot) {
     return aOid.substr(aRoot.size() + 1);
 }
 
-bool isInSubtree(std::string_view aOid, std::string_view aRoot) {
-    return !subtreeSuffix(aOid, aRoot).empty();
+bool IsInSubtree(std::string_view aOid, std::string_view aRoot) {
+    return !SubtreeSuffix(aOid, aRoot).empty();
 }
 
 }  // namespace snmpwex

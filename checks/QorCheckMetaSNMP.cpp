@@ -1,6 +1,7 @@
 #include "checks/QorCheckMetaSNMP.h"
 
 #include "checks/SnmpDebug.h"
+#include "snmpclient/SnmpKeys.h"
 
 namespace snmpwex {
 
@@ -16,25 +17,25 @@ bool TQorCheckMetaSNMP::checkRequirements(THalPropertyMap& Data) {
     if (!TQorCheckMeta::checkRequirements(Data)) {
         return false;
     }
-    if (!Data.Exists("snmpport") || !Data.Exists("snmpversion")) {
+    if (!Data.Exists(kKeySnmpPort) || !Data.Exists(kKeySnmpVersion)) {
         return false;
     }
     try {
-        if (Data.GetItem("snmpport").AsInteger() <= 0) {
+        if (Data.GetItem(kKeySnmpPort).AsInteger() <= 0) {
             return false;
         }
     } catch (const std::exception&) {
         // A port text without a number is as good as no port.
         return false;
     }
-    const std::string version = Data.GetItem("snmpversion").AsString();
+    const std::string version = Data.GetItem(kKeySnmpVersion).AsString();
     const char* credential = nullptr;
-    if (version == "V1") {
-        credential = "snmpcommv1";
-    } else if (version == "V2") {
-        credential = "snmpcommv2";
-    } else if (version == "V3") {
-        credential = "snmpuser";
+    if (version == kSnmpVersionV1) {
+        credential = kKeySnmpCommunityV1;
+    } else if (version == kSnmpVersionV2) {
+        credential = kKeySnmpCommunityV2;
+    } else if (version == kSnmpVersionV3) {
+        credential = kKeySnmpUser;
     } else {
         return false;
     }
@@ -45,7 +46,7 @@ void TQorCheckMetaSNMP::MetaWork(THalPropertyMap& Data, TQorMetaCheckResultMessa
     TQorCheckMeta::MetaWork(Data, ResultMsg);
     const std::string traceFile = SnmpTraceFile("metasnmptrace %s.log");
     if (!traceFile.empty()) {
-        Data.GetItem("logfile").SetAsString(traceFile);
+        Data.GetItem(kKeyLogfile).SetAsString(traceFile);
     }
 }
 

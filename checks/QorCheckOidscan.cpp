@@ -6,14 +6,19 @@
 #include <stdexcept>
 #include <vector>
 
+#include "checks/CheckKeys.h"
 #include "checks/OidSubtree.h"
 #include "checks/SnmpUtil.h"
+#include "framework/FrameworkKeys.h"
 #include "oidlib/OidData.h"
 #include "oidlib/OidFile.h"
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/QorSNMPException.h"
 #include "snmpconst/QorSNMPUtils.h"
+#include "snmpconst/SnmpResultCodes.h"
 #include "values/FormatSettings.h"
+#include "values/TextSplit.h"
+#include "values/TextTrim.h"
 
 namespace snmpwex {
 
@@ -21,9 +26,6 @@ namespace {
 
 using namespace oidscan;
 
-// Per-value results of a GET that found nothing at the OID.
-constexpr std::int32_t kNoSuchObject = 222;
-constexpr std::int32_t kNoSuchInstance = 223;
 // Columns of the prop-row form.
 constexpr std::int32_t kRowWidth = 33;
 // The display hint a plain text value has anyway.
@@ -31,26 +33,12 @@ constexpr const char* kTextHint = "255a";
 // "+n" of a placeholder reads at most this many characters.
 constexpr std::size_t kMaxCountChars = 10;
 
-std::vector<std::string> Split(const std::string& aText, char aSep) {
-    std::vector<std::string> parts;
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t next = aText.find(aSep, pos);
-        parts.push_back(
-            aText.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
-        if (next == std::string::npos) {
-            return parts;
-        }
-        pos = next + 1;
-    }
-}
-
 // The components of a row suffix (".1.2.3" gives 1, 2, 3).
 std::vector<std::string> SuffixComponents(const std::string& aSuffix) {
     if (aSuffix.empty()) {
         return {};
     }
-    return Split(aSuffix.front() == '.' ? aSuffix.substr(1) : aSuffix, '.');
+    return SplitAtEvery(aSuffix.front() == '.' ? aSuffix.substr(1) : aSuffix, '.');
 }
 
 std::string JoinComponents(std::vector<std::string>::const_iterator aFirst,
@@ -113,7 +101,7 @@ void TQorCheckOidscan::normalizeScale(TOidData& entry) {
         const std::size_t next = entry.scale.find_first_of("*/", pos + 1);
         const std::string part = entry.scale.substr(
             pos + 1, next == std::string::npos ? std::string::npos : next - pos - 1);
-        const double operand = static_cast<double>(parseInt64(trimText(part)).value_or(1));
+        const double operand = static_cast<double>(ParseInt64(TrimText(part)).value_or(1));
         if (op == '*') {
             factor *= operand;
         } else {
@@ -171,14 +159,14 @@ std::string TQorCheckOidscan::ReadPlaceholder(const std::string& aSpec,
     std::vector<std::string> items;
     bool hasList = false;
     if (const std::size_t colon = oid.find(':'); colon != std::string::npos) {
-        items = Split(oid.substr(colon + 1), ',');
+        items = SplitAtEvery(oid.substr(colon + 1), ',');
         hasList = true;
         oid.erase(colon);
     }
     std::string usedSuffix = aSuffix;
     if (const std::size_t plus = oid.find('+'); plus != std::string::npos) {
         // A count that is no number, or no positive one, keeps the last component.
-        std::int64_t count = parseInt64(oid.substr(plus + 1, kMaxCountChars)).value_or(1);
+        std::int64_t count = ParseInt64(oid.substr(plus + 1, kMaxCountChars)).value_or(1);
         if (count < 1) {
             count = 1;
         }
@@ -192,7 +180,7 @@ std::string TQorCheckOidscan::ReadPlaceholder(const std::string& aSpec,
     if (!hasList) {
         return value;
     }
-    const auto position = parseInt64(trimText(value));
+    const auto position = ParseInt64(TrimText(value));
     if (!position) {
         return {};
     }
@@ -241,7 +229,7 @@ std::string TQorCheckOidscan::oidstr(const std::string& k, const std::string& oi
 }
 
 bool TQorCheckOidscan::CountResult(std::int32_t aResult) {
-    if (aResult < 0 && aResult != kResultNotCounted) {
+    if (aResult < 0 && aResult != kSNMPResultUnknownType) {
         ++fsocketerrs;
     }
     return fsocketerrs > kMaxSocketErrors;
@@ -264,19 +252,22 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
     FSNMPObject->DoConfig(ip, Data);
     FSNMPObject->SetRetry(5);
 
-    THalProperty& table = ResultMsg.Data().GetItem("metaresult");
+    THalProperty& table = ResultMsg.Data().GetItem(kKeyMetaResult);
     table.Clear();
     table.AddColumns(kRowWidth + kRowWidth);
-    ResultMsg.Data().GetItem("library").SetAsString(
-        Data.Exists("librarydisplay") ? Data.GetItem("librarydisplay").AsString() : std::string());
+    ResultMsg.Data()
+        .GetItem(kKeyLibrary)
+        .SetAsString(Data.Exists(kKeyLibraryDisplay) ? Data.GetItem(kKeyLibraryDisplay).AsString()
+                                                     : std::string());
     std::int64_t found = 0;
-    std::int32_t lastResult = -1;
+    // Nothing asked yet: an empty library ends in "#N-1".
+    std::int32_t lastResult = kSNMPResultReset;
 
     // Without the setting there is nothing to probe; reading it would create it.
     TOidFile library;
     std::int32_t rowCount = 0;
-    if (Data.Exists("oid")) {
-        const THalProperty& rows = Data.GetItem("oid");
+    if (Data.Exists(kKeyOid)) {
+        const THalProperty& rows = Data.GetItem(kKeyOid);
         rowCount = rows.RowCount();
         library.loadFromPropRows(rows);
     }
@@ -296,15 +287,15 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
             lastResult = FSNMPObject->Get(value, !entry.isunsigned);
             // The client reports an object the device does not have as the request's result;
             // the device did answer, so a scan that finds nothing else reports "#O49".
-            if (lastResult == kNoSuchObject || lastResult == kNoSuchInstance) {
-                lastResult = 0;
+            if (lastResult == kSNMPResultNoSuchObject || lastResult == kSNMPResultNoSuchInstance) {
+                lastResult = kSNMPResultSuccess;
             }
             if (CountResult(lastResult)) {
                 break;
             }
             ++processed;
-            if (lastResult == 0 && value.snmpresult() != kNoSuchObject &&
-                value.snmpresult() != kNoSuchInstance) {
+            if (lastResult == 0 && value.snmpresult() != kSNMPResultNoSuchObject &&
+                value.snmpresult() != kSNMPResultNoSuchInstance) {
                 results.add(completeEntry(entry, value));
                 ++found;
             }
@@ -319,7 +310,7 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
             std::string previous = entry.oid;
             // Only OIDs below the column are its rows: a plain text prefix would take the rows
             // of column 1.10 for rows of column 1.1.
-            while (lastResult == 0 && isInSubtree(value.oid(), entry.oid) &&
+            while (lastResult == 0 && IsInSubtree(value.oid(), entry.oid) &&
                    value.oid() != previous) {
                 // A device whose get-next goes backwards would keep the walk in the column
                 // forever.
@@ -329,18 +320,19 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
                                             ", Please contact device manufacturer for support");
                 }
                 ++fcounter;
-                const std::string suffix = "." + std::string(subtreeSuffix(value.oid(), entry.oid));
+                const std::string suffix = "." + std::string(SubtreeSuffix(value.oid(), entry.oid));
                 Info("Oidscan: " + suffix + " " + value.getStringOldSchool());
 
                 std::unique_ptr<TOidData> row = completeEntry(entry, value);
                 row->name = oidstr(row->name, suffix);
                 row->units = oidstr(row->units, suffix);
                 row->indicator = oidstr(row->indicator, suffix);
-                row->scale = std::string(trimText(oidstr(row->scale, suffix)));
+                row->scale = std::string(TrimText(oidstr(row->scale, suffix)));
                 row->setCalculatedValues();
                 normalizeScale(*row);
                 row->oid = value.oid();
-                if (value.snmpresult() != kNoSuchObject && value.snmpresult() != kNoSuchInstance) {
+                if (value.snmpresult() != kSNMPResultNoSuchObject &&
+                    value.snmpresult() != kSNMPResultNoSuchInstance) {
                     results.add(std::move(row));
                 }
 

@@ -24,10 +24,9 @@ using TScanprogress = std::function<void(const std::string& msg)>;
 namespace oidscan {
 // Error code of a failed scan in the result message.
 inline constexpr std::int32_t kScanFailed = 106;
-// Failed requests (negative results other than kResultNotCounted) beyond this many end the
-// scan.
+// Failed requests (negative results other than kSNMPResultUnknownType, which the device did
+// answer) beyond this many end the scan.
 inline constexpr std::int32_t kMaxSocketErrors = 3;
-inline constexpr std::int32_t kResultNotCounted = -1001;
 inline constexpr const char* kConnectError = "Error connecting device. Check IP,Port,Community!";
 }  // namespace oidscan
 

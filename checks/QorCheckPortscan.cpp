@@ -7,12 +7,18 @@
 #include <stdexcept>
 #include <vector>
 
+#include "checks/CheckKeys.h"
 #include "checks/OidSubtree.h"
 #include "checks/SnmpDebug.h"
 #include "checks/SnmpUtil.h"
+#include "framework/FrameworkKeys.h"
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/QorSNMPException.h"
+#include "snmpclient/SnmpKeys.h"
+#include "snmpconst/SnmpResultCodes.h"
 #include "values/FormatSettings.h"
+#include "values/TextCase.h"
+#include "values/TextTrim.h"
 
 namespace snmpwex {
 
@@ -23,30 +29,9 @@ using namespace portscan;
 constexpr std::int32_t kColumnCount = 10;
 constexpr std::int64_t kMaxIfType = 196;
 constexpr std::int64_t kMaxOperStatus = 7;
-// Result codes the client gives when the device is not there: no response, and the first
-// read's object missing (v1 noSuchName, v2c noSuchObject).
-constexpr std::int32_t kNoSuchObject = 222;
-
-std::string Trimmed(std::string_view aText) {
-    return std::string(trimText(aText));
-}
-
-// Trailing blanks and control characters (bytes up to 32) removed.
-std::string TrimmedRight(std::string_view aText) {
-    while (!aText.empty() && static_cast<unsigned char>(aText.back()) <= 32) {
-        aText.remove_suffix(1);
-    }
-    return std::string(aText);
-}
-
-std::string Lower(std::string aText) {
-    std::transform(aText.begin(), aText.end(), aText.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return aText;
-}
 
 std::optional<std::int64_t> IntegerOf(std::string_view aText) {
-    return parseInt64(trimText(aText));
+    return ParseInt64(TrimText(aText));
 }
 
 // An integer setting: aDefault when absent or not an integer.
@@ -59,11 +44,11 @@ std::int64_t IntegerSetting(THalPropertyMap& Data, std::string_view aKey, std::i
 
 // Whether a counter text holds a number other than 0 (a text that is no number counts as 0).
 bool CounterIsNonZero(std::string_view aText) {
-    const std::string_view text = trimText(aText);
-    if (auto value = parseInt64(text)) {
+    const std::string_view text = TrimText(aText);
+    if (auto value = ParseInt64(text)) {
         return *value != 0;
     }
-    if (auto value = parseUInt64(text)) {
+    if (auto value = ParseUInt64(text)) {
         return *value != 0;
     }
     return false;
@@ -85,7 +70,7 @@ bool IsOidToken(std::string_view aToken) {
 }
 
 std::string PaddedIndex(const std::string& aIndex) {
-    const auto number = parseInt64(aIndex);
+    const auto number = ParseInt64(aIndex);
     if (!number || *number < 0 || *number >= 100) {
         return aIndex;
     }
@@ -124,16 +109,16 @@ std::string TQorCheckPortscan::formatSpeed(std::int64_t aSpeed) {
 
 TQorCheckPortscan::TScanSettings TQorCheckPortscan::ReadScanSettings(THalPropertyMap& Data) const {
     TScanSettings settings;
-    settings.Force32 = QorSettingBoolText(Data, "force32bit", false);
-    settings.SingleGet = QorSettingBoolText(Data, "usesingleget", false);
-    settings.UsedPortsOnly = QorSettingBoolText(Data, "usedportsonly", false);
-    if (Data.Exists("trafficportname")) {
-        settings.PortTemplate = Data.GetItem("trafficportname").AsString();
+    settings.Force32 = QorSettingBoolText(Data, kKeyForce32Bit, false);
+    settings.SingleGet = QorSettingBoolText(Data, kKeyUseSingleGet, false);
+    settings.UsedPortsOnly = QorSettingBoolText(Data, kKeyUsedPortsOnly, false);
+    if (Data.Exists(kKeyTrafficPortName)) {
+        settings.PortTemplate = Data.GetItem(kKeyTrafficPortName).AsString();
     }
-    settings.PortUpdateOid = IntegerSetting(Data, "portupdateoid", 10);
-    settings.PortStart = IntegerSetting(Data, "portstart", 0);
-    settings.PortEnd = IntegerSetting(Data, "portend", 0);
-    settings.Delay = IntegerSetting(Data, "snmpdelay", 0);
+    settings.PortUpdateOid = IntegerSetting(Data, kKeyPortUpdateOid, 10);
+    settings.PortStart = IntegerSetting(Data, kKeyPortStart, 0);
+    settings.PortEnd = IntegerSetting(Data, kKeyPortEnd, 0);
+    settings.Delay = IntegerSetting(Data, kKeySnmpDelay, 0);
     return settings;
 }
 
@@ -142,7 +127,7 @@ void TQorCheckPortscan::MetaWork(THalPropertyMap& Data, TQorMetaCheckResultMessa
     Info("Port Scan: Start Scan");
     FStop = false;
 
-    Data.GetItem("reload").SetAsBoolean(true);
+    Data.GetItem(kKeyReload).SetAsBoolean(true);
     const THalIP ip = GetHostIP();
     FSNMPObject->DoConfig(ip, Data);
     FSNMPObject->SetRetry(5);
@@ -155,7 +140,7 @@ void TQorCheckPortscan::MetaWork(THalPropertyMap& Data, TQorMetaCheckResultMessa
     // The community is a secret and progress lines end up in saved logs: neither its text
     // nor its length is shown.
     Info("Community: ***");
-    Info("SNMP Version: " + QorSettingText(Data, "snmpversion"));
+    Info("SNMP Version: " + QorSettingText(Data, kKeySnmpVersion));
     Info("Delay: " + std::to_string(FSettings.Delay));
     Info(std::string("Force32: ") + (FSettings.Force32 ? "Yes" : "No"));
     Info(std::string("Single Get: ") + (FSettings.SingleGet ? "Yes" : "No"));
@@ -178,7 +163,7 @@ bool TQorCheckPortscan::test64Bit() {
     std::string value;
     const std::int32_t result = FSNMPObject->GetNext(oid, value, true, true);
     // Only an OID below the column counts: 1.3.6.1.2.1.31.1.1.1.60 is not a counter.
-    const bool available = result == 0 && isInSubtree(oid, kIfHCInOctets);
+    const bool available = result == 0 && IsInSubtree(oid, kIfHCInOctets);
     Info(available ? "64bit available" : "64bit NOT available");
     return available;
 }
@@ -188,8 +173,10 @@ void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
 
     std::string value;
     std::int32_t result = FSNMPObject->Get(kSysUpTime, value, true);
+    // The device is not there: no response, or the first read's object missing (v1 noSuchName,
+    // v2c noSuchObject).
     if (result == kSNMPResultTimeout || result == kSNMPResultNoSuchName ||
-        result == kNoSuchObject) {
+        result == kSNMPResultNoSuchObject) {
         throw TQorSNMPException("#O244");
     }
     if (result != 0) {
@@ -208,7 +195,7 @@ void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
     }
     std::string endRoot = FWalkColumn;
 
-    THalProperty& table = ResultMsg.Data().GetItem("metaresult");
+    THalProperty& table = ResultMsg.Data().GetItem(kKeyMetaResult);
     table.Clear();
     table.AddColumns(kColumnCount - 1);
     table.AddRow();
@@ -219,7 +206,7 @@ void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
     std::int32_t walkResult = FSNMPObject->GetNext(oid, walkValue, true, true);
     do {
         Info("Current: " + oid);
-        if (isInSubtree(oid, FWalkColumn)) {
+        if (IsInSubtree(oid, FWalkColumn)) {
             ProcessInterface(table, oid, walkResult, walkValue);
         }
         // Past the end of the device's MIB there is nothing to ask for: a get-next from the
@@ -238,16 +225,16 @@ void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
             throw TQorSNMPException("#N" + std::to_string(walkResult));
         }
         // A device whose get-next goes backwards would keep the walk in the table forever.
-        if (isInSubtree(oid, endRoot) && SnmpUtil::CompareOids(oid, previous) <= 0) {
+        if (IsInSubtree(oid, endRoot) && SnmpUtil::CompareOids(oid, previous) <= 0) {
             throw TQorSNMPException("Error: GetNext returned an OID that does not follow " +
                                     previous + ": " + oid +
                                     ", Please contact device manufacturer for support");
         }
-        if (FMatched == 1 && !isInSubtree(oid, FWalkColumn) && FIfCount != 1) {
+        if (FMatched == 1 && !IsInSubtree(oid, FWalkColumn) && FIfCount != 1) {
             Info("Second number Fix");
             endRoot = FUse64 ? kIfXEntry : kIfEntry;
         }
-    } while (isInSubtree(oid, endRoot) && !FStop);
+    } while (IsInSubtree(oid, endRoot) && !FStop);
 
     table.DeleteRow(table.RowCount() - 1);
     if (table.RowCount() == 0) {
@@ -264,8 +251,8 @@ void TQorCheckPortscan::ProcessInterface(THalProperty& aTable, const std::string
     }
     ++FMatched;
 
-    const std::string index(subtreeSuffix(aOid, FWalkColumn));
-    if (FSettings.PortEnd >= 1 && parseInt64(index).value_or(0) > FSettings.PortEnd) {
+    const std::string index(SubtreeSuffix(aOid, FWalkColumn));
+    if (FSettings.PortEnd >= 1 && ParseInt64(index).value_or(0) > FSettings.PortEnd) {
         FStop = true;
     }
     // A skipped interface leaves its row to the next one: start from empty cells.
@@ -385,8 +372,9 @@ void TQorCheckPortscan::ProcessInterface(THalProperty& aTable, const std::string
             const TOIDValue& entry = *values.GetItem(position);
             // A failed read leaves an error text in the value, which is no name: it shows in
             // neither column.
-            const std::string text =
-                entry.snmpresult() == 0 ? TrimmedRight(entry.getStringOldSchool()) : std::string();
+            const std::string text = entry.snmpresult() == 0
+                                         ? std::string(TrimTextRight(entry.getStringOldSchool()))
+                                         : std::string();
             aTable.SetData(FRow, 6, text);
             if (!text.empty()) {
                 aTable.SetData(FRow, 0, aTable.Data(FRow, 0) + ":" + Trimmed(text));
@@ -489,7 +477,7 @@ std::string TQorCheckPortscan::buildPortName(const std::string& aTemplate,
             }
             const std::size_t close = tpl.find(']', pos + 1);
             const std::size_t end = close == std::string::npos ? tpl.size() : close;
-            const std::string token = Lower(Trimmed(tpl.substr(pos + 1, end - pos - 1)));
+            const std::string token = LocaleLowerText(Trimmed(tpl.substr(pos + 1, end - pos - 1)));
             pos = close == std::string::npos ? tpl.size() : close + 1;
 
             if (token == "port") {
@@ -532,7 +520,7 @@ std::string TQorCheckPortscan::buildPortName(const std::string& aTemplate,
             }
         }
     }
-    if (trimText(name).empty()) {
+    if (TrimText(name).empty()) {
         name = aIndex;
     }
     return name;

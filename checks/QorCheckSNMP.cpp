@@ -6,8 +6,10 @@
 #include <limits>
 #include <optional>
 
+#include "checks/CheckKeys.h"
 #include "checks/OidSubtree.h"
 #include "checks/SnmpDebug.h"
+#include "framework/FrameworkKeys.h"
 #include "framework/QorCodes.h"
 #include "framework/QorData.h"
 #include "framework/QorExceptions.h"
@@ -15,29 +17,15 @@
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/QorSNMPException.h"
+#include "snmpclient/SnmpKeys.h"
 #include "values/HalVariant.h"
+#include "values/TextCase.h"
+#include "values/TextTrim.h"
 #include "values/ValueErrors.h"
 
 namespace snmpwex {
 
 namespace {
-
-std::string Trimmed(std::string_view aText) {
-    const auto blank = [](unsigned char c) { return c <= ' '; };
-    while (!aText.empty() && blank(static_cast<unsigned char>(aText.front()))) {
-        aText.remove_prefix(1);
-    }
-    while (!aText.empty() && blank(static_cast<unsigned char>(aText.back()))) {
-        aText.remove_suffix(1);
-    }
-    return std::string(aText);
-}
-
-std::string Lower(std::string aText) {
-    std::transform(aText.begin(), aText.end(), aText.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return aText;
-}
 
 // CR LF, CR and LF each become one blank, as the result message text has them.
 std::string LineBreaksToBlanks(const std::string& aText) {
@@ -55,13 +43,6 @@ std::string LineBreaksToBlanks(const std::string& aText) {
             out += aText[i];
         }
     }
-    return out;
-}
-
-// Trimmed and without any blank: how table cells are compared with a searched value.
-std::string WithoutBlanks(const std::string& aText) {
-    std::string out = Trimmed(aText);
-    out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
     return out;
 }
 
@@ -167,7 +148,7 @@ void TQorCheckSNMP::Work(THalPropertyMap& Data, TQorCheckResultMessage& ResultMs
         FSNMPObject->ClearOptions();
         const std::string traceFile = SnmpTraceFile("snmptrace %s.log");
         if (!traceFile.empty()) {
-            Data.GetItem("logfile").SetAsString(traceFile);
+            Data.GetItem(kKeyLogfile).SetAsString(traceFile);
         }
         Data.SetPosition(301);
     } catch (const std::exception& e) {
@@ -191,31 +172,30 @@ std::int64_t TQorCheckSNMP::ReadInt64(const std::string& aOid, std::int64_t aDef
 }
 
 bool TQorCheckSNMP::CheckUptime(THalPropertyMap& Data, std::int64_t& aUptime) {
-    if (aUptime < 0 && IntegerSetting(Data, "uptimecount") < kMaxUptimeFailures) {
+    if (aUptime < 0 && IntegerSetting(Data, kKeyUptimeCount) < kMaxUptimeFailures) {
         try {
             aUptime = ReadInt64(kSysUpTimeOid, 0);
-            Data.GetItem("uptimecount").SetAsInteger(0);
+            Data.GetItem(kKeyUptimeCount).SetAsInteger(0);
         } catch (const std::exception&) {
-            Data.GetItem("uptimecount").SetAsInteger(IntegerSetting(Data, "uptimecount") + 1);
+            Data.GetItem(kKeyUptimeCount).SetAsInteger(IntegerSetting(Data, kKeyUptimeCount) + 1);
             aUptime = 0;
         }
     }
-    const bool restarted = aUptime > 0 && IntegerSetting(Data, "lastuptime") > aUptime;
-    Data.GetItem("lastuptime").SetAsInteger(aUptime);
+    const bool restarted = aUptime > 0 && IntegerSetting(Data, kKeyLastUptime) > aUptime;
+    Data.GetItem(kKeyLastUptime).SetAsInteger(aUptime);
     return restarted;
 }
 
 std::string TQorCheckSNMP::FindIndexByValue(const std::string& aColumnOid,
                                             const std::string& aValue, THalPropertyMap& Data,
                                             std::int32_t aNotFoundErrorCode) {
-    static constexpr std::string_view kIndexKey = "index";
     const std::string wanted = WithoutBlanks(aValue);
-    const std::string remembered = QorSettingText(Data, kIndexKey);
+    const std::string remembered = QorSettingText(Data, kKeyIndex);
     if (!remembered.empty()) {
         std::string cell;
         const std::int32_t result = FSNMPObject->Get(aColumnOid + "." + remembered, cell, true);
         if (result != 0) {
-            Data.Delete(kIndexKey);
+            Data.Delete(kKeyIndex);
         } else if (WithoutBlanks(cell) == wanted) {
             return remembered;
         }
@@ -227,7 +207,7 @@ std::string TQorCheckSNMP::FindIndexByValue(const std::string& aColumnOid,
         if (result != 0) {
             throw TQorSNMPException(QorCodeSnmpResult(result), result);
         }
-        if (!isInSubtree(oid, aColumnOid)) {
+        if (!IsInSubtree(oid, aColumnOid)) {
             if (aNotFoundErrorCode == -1) {
                 throw TQorSNMPException("Could not find data for " + aValue);
             }
@@ -235,8 +215,8 @@ std::string TQorCheckSNMP::FindIndexByValue(const std::string& aColumnOid,
                                     aNotFoundErrorCode);
         }
         if (WithoutBlanks(cell) == wanted) {
-            const std::string index(subtreeSuffix(oid, aColumnOid));
-            Data.GetItem(kIndexKey).SetAsString(index);
+            const std::string index(SubtreeSuffix(oid, aColumnOid));
+            Data.GetItem(kKeyIndex).SetAsString(index);
             return index;
         }
     }
@@ -254,13 +234,13 @@ void TQorCheckSNMP::PostWork(THalPropertyMap& Data, TQorCheckResultMessage& Resu
 
 void TQorCheckSNMP::updateSensorName(THalPropertyMap& Data, TSNMPObject& aSNMPObject,
                                      const TOIDValueList* valueDict, const std::string& suffix) {
-    const std::string name = QorSettingText(Data, "name");
+    const std::string name = QorSettingText(Data, kKeyName);
     if (name.find(']') == std::string::npos || !FNameResolver) {
         return;
     }
     const std::string resolved = FNameResolver(name, Data, aSNMPObject, valueDict, suffix);
     if (resolved != name) {
-        StoreValuePersistent("name", resolved, Data);
+        StoreValuePersistent(kKeyName, resolved, Data);
     }
 }
 
@@ -284,20 +264,20 @@ void TQorCheckSNMPCustom::Work(THalPropertyMap& Data, TQorCheckResultMessage& Re
         Data.SetPosition(306);
         ResultMsg.FData.assign(1, TQorData{});
         FSNMPObject->DoConfig(GetHostIP(), Data);
-        const bool monitorChange = QorSettingBoolText(Data, "monitorchange", false);
+        const bool monitorChange = QorSettingBoolText(Data, kKeyMonitorChange, false);
 
         Data.SetPosition(307);
-        const std::string oid = QorSettingText(Data, "oid");
+        const std::string oid = QorSettingText(Data, kKeyOid);
         value = std::make_unique<TOIDValue>(oid, oid, -1);
-        const std::string type = QorSettingText(Data, "snmptype");
+        const std::string type = QorSettingText(Data, kKeySnmpType);
         bool isSigned = false;
-        if (Data.Exists("unsigned")) {
-            isSigned = !Data.GetItem("unsigned").AsBoolean();
+        if (Data.Exists(kKeyUnsigned)) {
+            isSigned = !Data.GetItem(kKeyUnsigned).AsBoolean();
         }
 
         Data.SetPosition(308);
         std::int32_t result = 0;
-        if (Data.Exists("usegetnext") && Data.GetItem("usegetnext").AsBoolean()) {
+        if (Data.Exists(kKeyUseGetNext) && Data.GetItem(kKeyUseGetNext).AsBoolean()) {
             result = FSNMPObject->GetNext(*value, isSigned, true);
         } else {
             result = FSNMPObject->Get(*value, isSigned);
@@ -305,7 +285,7 @@ void TQorCheckSNMPCustom::Work(THalPropertyMap& Data, TQorCheckResultMessage& Re
         std::string valueText = value->getStringOldSchool();
 
         Data.SetPosition(309);
-        Data.GetItem("datatype").SetAsInteger(FSNMPObject->getvartype());
+        Data.GetItem(kKeyDataType).SetAsInteger(FSNMPObject->getvartype());
 
         if (result != 0) {
             OnError(qeError, ResultMsg, valueText + std::to_string(result), result, Data);
@@ -314,14 +294,14 @@ void TQorCheckSNMPCustom::Work(THalPropertyMap& Data, TQorCheckResultMessage& Re
             std::string message(kQorCodeSuccess);
             TQorData& record = ResultMsg.FData.front();
             record.ChannelID = 0;
-            if (type == "float") {
+            if (type == kSnmpTypeFloat) {
                 valueText = SnmpFloatCharsOnly(valueText);
                 record.Event = qeFloat;
                 record.SetValueF(SnmpTextToFloat(valueText));
-            } else if (type == "diff") {
+            } else if (type == kSnmpTypeDiff) {
                 record.Event = qeCounter;
                 record.ValueI = SnmpTextToInt64(value->dataValue().getString());
-            } else if (type == "string") {
+            } else if (type == kSnmpTypeString) {
                 record.Event = qeInteger;
                 record.ValueI = 0;
                 message = valueText;
@@ -332,8 +312,9 @@ void TQorCheckSNMPCustom::Work(THalPropertyMap& Data, TQorCheckResultMessage& Re
                     const std::uint64_t unsignedForm = TCastHelper::reinterpretUnsigned(number);
                     if (unsignedForm >
                         static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                        throw ValueRangeError("Range check error: " + std::to_string(unsignedForm) +
-                                              " does not fit a signed 64-bit integer");
+                        throw TValueRangeError(
+                            "Range check error: " + std::to_string(unsignedForm) +
+                            " does not fit a signed 64-bit integer");
                     }
                     record.ValueI = static_cast<std::int64_t>(unsignedForm);
                 } else {
@@ -343,8 +324,8 @@ void TQorCheckSNMPCustom::Work(THalPropertyMap& Data, TQorCheckResultMessage& Re
             record.Time = QorTime().NowUTC();
 
             Data.SetPosition(311);
-            if (monitorChange && Data.Exists("lastvalue") &&
-                valueText != QorSettingText(Data, "lastvalue")) {
+            if (monitorChange && Data.Exists(kKeyLastValue) &&
+                valueText != QorSettingText(Data, kKeyLastValue)) {
                 TQorData changed;
                 changed.Time = record.Time;
                 changed.Event = qeTextChanged;
@@ -353,7 +334,7 @@ void TQorCheckSNMPCustom::Work(THalPropertyMap& Data, TQorCheckResultMessage& Re
                 ResultMsg.FData.push_back(changed);
                 message = "Content changed: " + valueText;
             }
-            Data.GetItem("lastvalue").SetAsString(valueText);
+            Data.GetItem(kKeyLastValue).SetAsString(valueText);
 
             Data.SetPosition(312);
             SendMsgOnce(message, ResultMsg, Data);
@@ -382,8 +363,8 @@ void TQorCheckSNMPCustom::Work(THalPropertyMap& Data, TQorCheckResultMessage& Re
     }
     // An uptime still unknown (the restart check gave up asking) is reported as 0.
     if (uptime > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max())) {
-        throw ValueRangeError("Range check error: uptime " + std::to_string(uptime) +
-                              " does not fit 32 bits");
+        throw TValueRangeError("Range check error: uptime " + std::to_string(uptime) +
+                               " does not fit 32 bits");
     }
     ResultMsg.FUptime = uptime < 0 ? 0 : static_cast<std::uint32_t>(uptime);
     Data.SetPosition(315);
@@ -400,7 +381,8 @@ void TQorCheckSNMPCustom::ReportReadFailure(const std::exception& E,
         return;
     }
     const std::size_t hash = message.find('#');
-    if (Lower(message).find("socket error") != std::string::npos && hash != std::string::npos) {
+    if (LocaleLowerText(message).find("socket error") != std::string::npos &&
+        hash != std::string::npos) {
         // "Socket Error # 10061 Connection refused": the number after "#" and one blank.
         const std::optional<std::int64_t> number =
             hash + 2 <= message.size() ? LeadingInteger(message.substr(hash + 2)) : std::nullopt;

@@ -9,32 +9,14 @@
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/SNMPObject.h"
 #include "values/FormatSettings.h"
+#include "values/TextCase.h"
+#include "values/TextSplit.h"
 
 namespace snmpwex {
 
 namespace {
 
 constexpr const char* kRestricted = "**Restricted**";
-
-std::string Lower(std::string aText) {
-    std::transform(aText.begin(), aText.end(), aText.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return aText;
-}
-
-std::vector<std::string> Split(const std::string& aText, char aSep) {
-    std::vector<std::string> parts;
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t next = aText.find(aSep, pos);
-        parts.push_back(
-            aText.substr(pos, next == std::string::npos ? std::string::npos : next - pos));
-        if (next == std::string::npos) {
-            return parts;
-        }
-        pos = next + 1;
-    }
-}
 
 std::string Join(const std::vector<std::string>& aParts, std::size_t aCount) {
     std::string text;
@@ -46,7 +28,7 @@ std::string Join(const std::vector<std::string>& aParts, std::size_t aCount) {
 
 // A modifier's count: 1 when it is empty or no positive number.
 std::size_t ModifierCount(const std::string& aText) {
-    const auto n = parseInt64(aText);
+    const auto n = ParseInt64(aText);
     return n && *n > 0 ? static_cast<std::size_t>(*n) : 1;
 }
 
@@ -124,17 +106,17 @@ std::optional<std::string> TResolveOidInString::Resolve(const std::string& aVari
                                                         const TOIDValueList* aValueDict,
                                                         TSNMPObject* aSNMPObject,
                                                         THalSensorLog* aLog) {
-    std::vector<std::string> parts = Split(aVariable, '|');
+    std::vector<std::string> parts = SplitAtEvery(aVariable, '|');
     std::string name = parts.front();
     std::string displayHint;
     for (std::size_t i = 1; i < parts.size(); ++i) {
         const std::size_t eq = parts[i].find('=');
-        if (eq != std::string::npos && Lower(parts[i].substr(0, eq)) == "displayhint") {
+        if (eq != std::string::npos && LocaleLowerText(parts[i].substr(0, eq)) == "displayhint") {
             displayHint = parts[i].substr(eq + 1);
         }
     }
 
-    if (Lower(name) == "index") {
+    if (LocaleLowerText(name) == "index") {
         return aSuffix;
     }
     if (aValueDict != nullptr) {
@@ -148,7 +130,7 @@ std::optional<std::string> TResolveOidInString::Resolve(const std::string& aVari
 
     // Suffix modifiers: "-n" drops the last n components, "+n" keeps the first n.
     std::vector<std::string> components =
-        aSuffix.empty() ? std::vector<std::string>() : Split(aSuffix, '.');
+        aSuffix.empty() ? std::vector<std::string>() : SplitAtEvery(aSuffix, '.');
     const std::size_t plus = name.find('+');
     const std::size_t minus = name.find('-');
     if (minus != std::string::npos) {
@@ -196,16 +178,16 @@ std::optional<std::string> TResolveOidInString::Resolve(const std::string& aVari
     std::string key = name;
     std::string selector;
     if (const std::size_t dot = key.find('.'); dot != std::string::npos) {
-        selector = Lower(key.substr(dot + 1)) == "value" ? "value" : "";
+        selector = LocaleLowerText(key.substr(dot + 1)) == "value" ? "value" : "";
         key.erase(dot);
     }
-    if (Lower(key) == "tablename") {
+    if (LocaleLowerText(key) == "tablename") {
         key = "tableoid";
         selector = "description";
-    } else if (Lower(key) == "rowidentifier") {
+    } else if (LocaleLowerText(key) == "rowidentifier") {
         key = "ident";
     }
-    const std::string lowerKey = Lower(key);
+    const std::string lowerKey = LocaleLowerText(key);
     if (lowerKey.find("pass") != std::string::npos || lowerKey.find("auth") != std::string::npos) {
         return std::string(kRestricted);
     }

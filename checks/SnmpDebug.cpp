@@ -25,7 +25,7 @@ std::unique_ptr<TSyncLog> OpenInfoLog() {
         return nullptr;
     }
     try {
-        return std::make_unique<TSyncLog>((dataFolder() / "snmp.log").string());
+        return std::make_unique<TSyncLog>((DataFolder() / "snmp.log").string());
     } catch (const std::exception&) {
         // Diagnostics never stop a check: without a data folder there is no info log.
         return nullptr;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "checks/CheckKeys.h"
 #include "checks/OidSubtree.h"
 #include "framework/HalProperty.h"
 #include "framework/QorCheck.h"
@@ -18,36 +19,20 @@
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SNMPObject.h"
 #include "snmpconst/QorSNMPUtils.h"
+#include "snmpconst/SnmpResultCodes.h"
+#include "values/TextTrim.h"
 
 namespace snmpwex {
 
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r\n";
-constexpr const char* kOptBulkReturnSize = "bulkwalkreturnsize";
-constexpr const char* kOptBulkMaxFetch = "bulkwalkmaxfetch";
 constexpr std::int32_t kDefaultBulkRepetitions = 10;
 constexpr std::int32_t kDefaultBulkReturnSize = 38;
 // The GETBULK answer the repetition count aims at, in bytes.
 constexpr double kBulkTargetSize = 400.0;
 
-std::string Trimmed(std::string_view aText) {
-    const auto first = aText.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = aText.find_last_not_of(kBlanks);
-    return std::string(aText.substr(first, last - first + 1));
-}
-
-std::string WithoutBlanks(const std::string& aText) {
-    std::string out = Trimmed(aText);
-    out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
-    return out;
-}
-
 std::optional<std::int64_t> ParseInteger(const std::string& aText) {
-    const std::string text = Trimmed(aText);
+    const std::string text = Trimmed(aText, TBlankSet::BlankOrLineBreak);
     std::int64_t value = 0;
     const char* first = text.data();
     const char* last = text.data() + text.size();
@@ -139,7 +124,7 @@ void TString2TOIDValueListTable::AddColumToTable(const std::string& aOIDofColumn
     }
     // Only the column's own subtree: a text prefix would file the cells of column 10 under
     // column 1.
-    const std::string rowIndex(subtreeSuffix(oidVal->oid(), aOIDofColumn));
+    const std::string rowIndex(SubtreeSuffix(oidVal->oid(), aOIDofColumn));
     if (rowIndex.empty()) {
         return;
     }
@@ -208,13 +193,13 @@ std::int32_t SnmpUtil::SNMPSingleWalkExt(TSNMPObject& aSNMPObject, const std::st
     auto value = std::make_unique<TOIDValue>(aName, aStartOid, -1);
     std::int32_t result = aSNMPObject.GetNext(*value, true, true);
     std::string previous = aStartOid;
-    while (result == 0 && isInSubtree(value->oid(), aStartOid)) {
+    while (result == 0 && IsInSubtree(value->oid(), aStartOid)) {
         if (CompareOids(value->oid(), previous) <= 0) {
             RaiseOutOfOrder("GetNext", aName, previous, value->oid());
         }
         NameWalkedValue(*value, aName);
         if (ElapsedBeyond(start, aTimeout) || aOidValues.Count() >= kSnmpWalkMaxValues) {
-            result = kSnmpWalkTimeout;
+            result = kSNMPResultTimeout;
             break;
         }
         previous = value->oid();
@@ -224,7 +209,7 @@ std::int32_t SnmpUtil::SNMPSingleWalkExt(TSNMPObject& aSNMPObject, const std::st
         result = aSNMPObject.GetNext(*value, true, true);
     }
     if (result == 0 && aOidValues.Count() == 0) {
-        result = kSnmpWalkNothingFound;
+        result = kSNMPResultNoSuchObject;
     }
     return result;
 }
@@ -259,7 +244,7 @@ std::int32_t SnmpUtil::SNMPBulkWalkExt(TSNMPObject& aSNMPObject, const std::stri
     const TSNMPConfig& config = aSNMPObject.GetConfig();
     const bool bulkVersion = config.Version == snmpverV2c || config.Version == snmpverV3;
     if (!bulkVersion || !config.UseBulkGetNext) {
-        return kSnmpWalkNoBulk;
+        return kSNMPResultBulkNeedsV2;
     }
     aOidValues.Clear();
     std::string current = aStartOid;
@@ -272,7 +257,7 @@ std::int32_t SnmpUtil::SNMPBulkWalkExt(TSNMPObject& aSNMPObject, const std::stri
         const std::int32_t requestResult =
             aSNMPObject.GetNext(response, repetitions, 0, true, true);
         if (ElapsedBeyond(start, aTimeout)) {
-            result = kSnmpWalkTimeout;
+            result = kSNMPResultTimeout;
             break;
         }
         // A failed request leaves the request OID in the list: taken as an answer, it would end
@@ -284,7 +269,7 @@ std::int32_t SnmpUtil::SNMPBulkWalkExt(TSNMPObject& aSNMPObject, const std::stri
         }
         std::int32_t moveResult = response.Count() == 0 ? kSNMPResultEndOfMibView : 0;
         for (const TOIDValue& answered : response) {
-            if (!isInSubtree(answered.oid(), aStartOid)) {
+            if (!IsInSubtree(answered.oid(), aStartOid)) {
                 moveResult = kSNMPResultEndOfMibView;
                 break;
             }
@@ -292,7 +277,7 @@ std::int32_t SnmpUtil::SNMPBulkWalkExt(TSNMPObject& aSNMPObject, const std::stri
                 RaiseOutOfOrder("GET BULK", aName, current, answered.oid());
             }
             if (aOidValues.Count() >= kSnmpWalkMaxValues) {
-                return kSnmpWalkTimeout;
+                return kSNMPResultTimeout;
             }
             std::unique_ptr<TOIDValue> moved = answered.Clone();
             NameWalkedValue(*moved, aName);
@@ -301,7 +286,7 @@ std::int32_t SnmpUtil::SNMPBulkWalkExt(TSNMPObject& aSNMPObject, const std::stri
             aOidValues.Add(current, std::move(moved));
         }
         if (moveResult == kSNMPResultEndOfMibView) {
-            result = aOidValues.Count() == 0 ? kSnmpWalkNothingFound : 0;
+            result = aOidValues.Count() == 0 ? kSNMPResultNoSuchObject : kSNMPResultSuccess;
             break;
         }
         result = TQorSNMPUtils::GetMostSevereSNMPErrorCode(result, moveResult);
@@ -316,11 +301,11 @@ std::int32_t SnmpUtil::SNMPWalkExt(TSNMPObject& aSNMPObject, const std::string& 
                                    const std::string& aStartOid, TOIDValueList& aOidValues,
                                    std::int32_t aTimeout) {
     std::int32_t result = SNMPBulkWalkExt(aSNMPObject, aName, aStartOid, aOidValues, aTimeout);
-    if (result == kSnmpWalkNoBulk) {
+    if (result == kSNMPResultBulkNeedsV2) {
         result = SNMPSingleWalkExt(aSNMPObject, aName, aStartOid, aOidValues, aTimeout);
     }
     if (result == 0 && aOidValues.Count() == 0) {
-        result = kSnmpWalkNothingFound;
+        result = kSNMPResultNoSuchObject;
     }
     return result;
 }
@@ -357,7 +342,7 @@ void SnmpUtil::WalkTableExtTgt(TString2TOIDValueListTable* aTgtTable, TSNMPObjec
         TOIDValueVector values;
         const std::int32_t result =
             SNMPWalkExt(aSNMPObject, "", columnOid, values, kSnmpTableColumnTimeout);
-        if (result == kSnmpWalkTimeout) {
+        if (result == kSNMPResultTimeout) {
             break;
         }
         aTgtTable->AddColumToTable(columnOid, values, column.FName);
@@ -381,7 +366,7 @@ std::string SnmpUtil::findTableRowIndex(TSNMPObject& aASNMPObject, const std::st
                                         const std::string& aValue, THalPropertyMap& aData,
                                         std::int32_t aNotFoundErrorCode,
                                         const std::string& aIndexVar) {
-    const std::string wanted = WithoutBlanks(aValue);
+    const std::string wanted = WithoutBlanks(aValue, TBlankSet::BlankOrLineBreak);
     const std::string remembered =
         aIndexVar.empty() ? std::string() : QorSettingText(aData, aIndexVar);
     if (!remembered.empty()) {
@@ -390,7 +375,7 @@ std::string SnmpUtil::findTableRowIndex(TSNMPObject& aASNMPObject, const std::st
             aASNMPObject.Get(getTableOIDInstance(aColumnOid, remembered), cell, true);
         if (result != 0) {
             aData.Delete(aIndexVar);
-        } else if (WithoutBlanks(cell) == wanted) {
+        } else if (WithoutBlanks(cell, TBlankSet::BlankOrLineBreak) == wanted) {
             return remembered;
         }
     }
@@ -403,7 +388,7 @@ std::string SnmpUtil::findTableRowIndex(TSNMPObject& aASNMPObject, const std::st
         if (result != 0) {
             throw TQorSNMPException(QorCodeSnmpResult(result), result);
         }
-        const std::string index(subtreeSuffix(oid, aColumnOid));
+        const std::string index(SubtreeSuffix(oid, aColumnOid));
         if (index.empty()) {
             if (aNotFoundErrorCode == -1) {
                 throw TQorSNMPException("Could not find data for " + aValue);
@@ -414,14 +399,14 @@ std::string SnmpUtil::findTableRowIndex(TSNMPObject& aASNMPObject, const std::st
         if (CompareOids(oid, previous) <= 0) {
             RaiseOutOfOrder("GetNext", aColumnOid, previous, oid);
         }
-        if (WithoutBlanks(cell) == wanted) {
+        if (WithoutBlanks(cell, TBlankSet::BlankOrLineBreak) == wanted) {
             if (!aIndexVar.empty()) {
                 aData[aIndexVar].SetAsString(index);
             }
             return index;
         }
         if (++steps >= kSnmpWalkMaxValues) {
-            throw TQorSNMPException(QorCodeSnmpResult(kSnmpWalkTimeout), kSnmpWalkTimeout);
+            throw TQorSNMPException(QorCodeSnmpResult(kSNMPResultTimeout), kSNMPResultTimeout);
         }
     }
 }
@@ -430,7 +415,7 @@ std::string SnmpUtil::findTableRowIndex(TSNMPObject& aASNMPObject, const std::st
 
 std::string SnmpUtil::getTableOIDInstance(const std::string& ColumnOid,
                                           const std::string& OIDInstance) {
-    std::string oid = Trimmed(ColumnOid);
+    std::string oid = Trimmed(ColumnOid, TBlankSet::BlankOrLineBreak);
     if (oid.empty()) {
         return oid;
     }
@@ -442,8 +427,8 @@ std::string SnmpUtil::getTableOIDInstance(const std::string& ColumnOid,
 
 std::string SnmpUtil::getTableOIDInstance(const std::string& tableoid, const std::string& columnidx,
                                           const std::string& rowindex) {
-    std::string oid = Trimmed(tableoid);
-    const std::string column = Trimmed(columnidx);
+    std::string oid = Trimmed(tableoid, TBlankSet::BlankOrLineBreak);
+    const std::string column = Trimmed(columnidx, TBlankSet::BlankOrLineBreak);
     if (!column.empty() && !oid.empty()) {
         if (oid.back() != '.') {
             oid += '.';
@@ -457,15 +442,15 @@ std::string SnmpUtil::getTableOIDInstance(const std::string& tableoid, const std
 }
 
 std::string SnmpUtil::getRowIndexFromColOID(const std::string& oid, const std::string& coloid) {
-    return std::string(subtreeSuffix(oid, coloid));
+    return std::string(SubtreeSuffix(oid, coloid));
 }
 
 std::string SnmpUtil::getRowIndexFromTableOID(const std::string& oid, const std::string& tableoid) {
-    return std::string(subtreeSuffix(oid, tableoid));
+    return std::string(SubtreeSuffix(oid, tableoid));
 }
 
 std::string SnmpUtil::AddIdentToOID(const std::string& oid, const std::string& element) {
-    std::string result = Trimmed(oid);
+    std::string result = Trimmed(oid, TBlankSet::BlankOrLineBreak);
     if (element.empty()) {
         return result;
     }

@@ -18,11 +18,6 @@ class TOIDValueVector;
 class TSNMPObject;
 class THalPropertyMap;
 
-// Result codes of the walks (besides the client's own).
-inline constexpr std::int32_t kSnmpWalkNothingFound = 222;
-inline constexpr std::int32_t kSnmpWalkTimeout = -2003;
-inline constexpr std::int32_t kSnmpWalkNoBulk = -14;
-
 // Time limit of every column of a table walk, in seconds.
 inline constexpr std::int32_t kSnmpTableColumnTimeout = 300;
 
@@ -94,11 +89,11 @@ class TString2TOIDValueListTable {
     std::int32_t FZapCounter = 0;
 };
 
-// Class operations only. The walks return the client's result codes, kSnmpWalkTimeout when the
-// time limit passed (keeping what was collected) and kSnmpWalkNothingFound when nothing lay
-// below the start OID. An agent that answers an OID that does not come after the previous one
-// (the same OID again, or one before it) makes a walk raise TQorSNMPException: such an agent
-// would otherwise be walked in a circle.
+// Class operations only. The walks return the client's result codes (snmpconst/SnmpResultCodes.h),
+// kSNMPResultTimeout when the time limit passed (keeping what was collected) and
+// kSNMPResultNoSuchObject when nothing lay below the start OID. An agent that answers an OID that
+// does not come after the previous one (the same OID again, or one before it) makes a walk raise
+// TQorSNMPException: such an agent would otherwise be walked in a circle.
 class SnmpUtil {
   public:
     SnmpUtil() = delete;
@@ -108,7 +103,7 @@ class SnmpUtil {
     static std::int32_t SNMPSingleWalkExt(TSNMPObject& aSNMPObject, const std::string& aName,
                                           const std::string& aStartOid, TOIDValueList& aOidValues,
                                           std::int32_t aTimeout);
-    // Walks with GETBULK; kSnmpWalkNoBulk (nothing sent) unless the client speaks v2c or v3
+    // Walks with GETBULK; kSNMPResultBulkNeedsV2 (nothing sent) unless the client speaks v2c or v3
     // and has UseBulkGetNext on.
     static std::int32_t SNMPBulkWalkExt(TSNMPObject& aSNMPObject, const std::string& aName,
                                         const std::string& aStartOid, TOIDValueList& aOidValues,

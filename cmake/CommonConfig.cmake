@@ -9,7 +9,10 @@ option(SNMPWEX_WERROR "Treat compiler warnings as errors" OFF)
 set(SNMPWEX_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, 'address,undefined' or 'thread'")
 
 add_library(snmpwex_common INTERFACE)
-target_compile_options(snmpwex_common INTERFACE -Wall -Wextra -Wpedantic)
+# -Wsign-conversion is left off: in this tree it flags only int indices known to be in range
+# and one deliberate char-to-byte loop, and a cast at each would hide more than it shows.
+target_compile_options(snmpwex_common INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+                       "$<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast;-Wnon-virtual-dtor>")
 if(SNMPWEX_WERROR)
   target_compile_options(snmpwex_common INTERFACE -Werror)
 endif()

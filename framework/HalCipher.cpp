@@ -250,7 +250,7 @@ std::string THalCipher::Decipher(std::string_view aCipherText) {
 
 std::filesystem::path THalCipher::DataFolder() {
     try {
-        return dataFolder();
+        return ::DataFolder();
     } catch (const std::exception& e) {
         throw THalCipherException(std::string("no data folder for the pass phrase file: ") +
                                   e.what());

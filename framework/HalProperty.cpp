@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "framework/HalCipher.h"
+#include "framework/TextLines.h"
 
 namespace snmpwex {
 
@@ -768,18 +769,7 @@ std::string THalProperty::Text() const {
 }
 
 void THalProperty::SetText(std::string_view aText) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < aText.size(); ++i) {
-        if (aText[i] != '\r' && aText[i] != '\n')
-            continue;
-        lines.push_back(aText.substr(start, i - start));
-        if (aText[i] == '\r' && i + 1 < aText.size() && aText[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < aText.size())
-        lines.push_back(aText.substr(start));
+    const std::vector<std::string_view> lines = SplitLineViews(aText);
 
     TWriteLock lock(FLock);
     FUnused = false;

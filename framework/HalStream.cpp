@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "framework/Utf8.h"
+
 namespace snmpwex {
 
 namespace {
@@ -39,24 +41,6 @@ std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view aText, std::size_t 
     if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         return {0, 0};
     return {cp, len};
-}
-
-void AppendUtf8(std::string& aOut, char32_t cp) {
-    if (cp < 0x80) {
-        aOut += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        aOut += static_cast<char>(0xC0 | (cp >> 6));
-        aOut += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        aOut += static_cast<char>(0xE0 | (cp >> 12));
-        aOut += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        aOut += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        aOut += static_cast<char>(0xF0 | (cp >> 18));
-        aOut += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        aOut += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        aOut += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ fs::path dataRoot() {
 
 }  // namespace
 
-fs::path dataFolder() {
+fs::path DataFolder() {
     const fs::path root = dataRoot();
     const fs::path folder = root / "snmpwex";
     fs::create_directories(root);
@@ -56,7 +56,7 @@ fs::path dataFolder() {
     return folder;
 }
 
-std::string computerName() {
+std::string ComputerName() {
     if (std::string name = environment("COMPUTERNAME"); !name.empty()) {
         return name;
     }

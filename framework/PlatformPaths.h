@@ -9,7 +9,7 @@
 // $XDG_DATA_HOME/snmpwex, else ~/.local/share/snmpwex. Missing folders are created; the
 // data folder itself with mode 0700. Throws std::filesystem::filesystem_error when it
 // cannot be created and std::runtime_error when no home folder is known.
-std::filesystem::path dataFolder();
+std::filesystem::path DataFolder();
 
 // $COMPUTERNAME when set and not empty, else the host name.
-std::string computerName();
+std::string ComputerName();

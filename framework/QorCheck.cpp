@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/FrameworkKeys.h"
 #include "framework/QorCodes.h"
 #include "framework/QorDebugSwitches.h"
 #include "framework/QorExceptions.h"
@@ -95,10 +96,10 @@ std::vector<TChannelEntry> ParseChannelNames(const std::string& aText) {
 }
 
 std::vector<TChannelEntry> RequireChannelNames(THalPropertyMap& Data) {
-    if (!Data.Exists("channelnames")) {
+    if (!Data.Exists(kKeyChannelNames)) {
         throw TQorException("Missing Channel Names");
     }
-    return ParseChannelNames(Data.GetItem("channelnames").Text());
+    return ParseChannelNames(Data.GetItem(kKeyChannelNames).Text());
 }
 
 nlohmann::json ChannelInfoJson(const TQorNewChannelInfo& aChannel) {
@@ -182,7 +183,7 @@ void TQorCheck::loadHost(THalPropertyMap& Data) {
     std::int64_t version = 0;
     try {
         size_t used = 0;
-        const std::string text = QorSettingText(Data, "ipversion");
+        const std::string text = QorSettingText(Data, kKeyIpVersion);
         version = std::stoll(text, &used);
         if (used != text.size()) {
             version = 0;
@@ -192,13 +193,13 @@ void TQorCheck::loadHost(THalPropertyMap& Data) {
     }
     if (version == 1) {
         FIPVersion = TIPVersion::IPv6;
-        FHost = QorSettingText(Data, "hostv6");
+        FHost = QorSettingText(Data, kKeyHostV6);
         if (FHost.empty()) {
             FHost = "::1";
         }
     } else {
         FIPVersion = TIPVersion::IPv4;
-        FHost = QorSettingText(Data, "host");
+        FHost = QorSettingText(Data, kKeyHost);
         if (FHost.empty()) {
             FHost = "127.0.0.1";
         }
@@ -218,16 +219,16 @@ void TQorCheck::Work(THalPropertyMap& Data, TQorCheckResultMessage& ResultMsg) {
     loadHost(Data);
     const auto present = [&Data](std::string_view key) { return Data.Exists(key); };
     const bool dump =
-        (present("writeresult") && (QorSettingText(Data, "writeresult") == "1" ||
-                                    QorSettingText(Data, "writeresult") == "2")) ||
-        (present("ptfwriteresult") && QorSettingText(Data, "ptfwriteresult") == "1") ||
-        (present("resultfile") && !QorSettingText(Data, "resultfile").empty()) ||
-        (present("vmwarewriteresult") && QorSettingText(Data, "vmwarewriteresult") == "1");
+        (present(kKeyWriteResult) && (QorSettingText(Data, kKeyWriteResult) == "1" ||
+                                      QorSettingText(Data, kKeyWriteResult) == "2")) ||
+        (present(kKeyPtfWriteResult) && QorSettingText(Data, kKeyPtfWriteResult) == "1") ||
+        (present(kKeyResultFile) && !QorSettingText(Data, kKeyResultFile).empty()) ||
+        (present(kKeyVmwareWriteResult) && QorSettingText(Data, kKeyVmwareWriteResult) == "1");
     if (dump) {
         WriteSettingsDump(Data);
     }
     FHasTimedOut = false;
-    FUseDNSTime = QorSettingBoolText(Data, "usednstime", false);
+    FUseDNSTime = QorSettingBoolText(Data, kKeyUseDnsTime, false);
 }
 
 bool TQorCheck::DoTimeout() {
@@ -244,7 +245,7 @@ bool TQorCheck::IsSecretSetting(const std::string& aKey) {
 }
 
 std::string TQorCheck::SettingsDumpPath(THalPropertyMap& Data) {
-    std::string sensor = QorSettingText(Data, "sensorid");
+    std::string sensor = QorSettingText(Data, kKeySensorId);
     // The id names a file inside the dump folder, never another folder.
     std::replace(sensor.begin(), sensor.end(), '/', '_');
     return QorOptionsProbe().Temppath() + "Logs/sensors/" + "Result of Sensor " + sensor +
@@ -256,7 +257,7 @@ std::string TQorCheck::SettingsDumpText(THalPropertyMap& Data) {
     std::sort(keys.begin(), keys.end());
     std::string text;
     for (const auto& key : keys) {
-        if (key == "exeparamscache" || !Data.Exists(key)) {
+        if (key == kKeyExeParamsCache || !Data.Exists(key)) {
             continue;
         }
         THalProperty& property = Data.GetItem(key);
@@ -374,15 +375,15 @@ void TQorCheck::OnException(std::uint16_t ErrorType, TQorCheckResultMessage& res
 void TQorCheck::SendMsgOnce(std::string Msg, TQorCheckResultMessage& ResMsg,
                             THalPropertyMap& Data) {
     Msg = LineBreaksToBlanks(std::move(Msg));
-    const std::string last = QorSettingText(Data, "lastmsg");
+    const std::string last = QorSettingText(Data, kKeyLastMsg);
     if ((Msg != last && Msg != kQorNoChange) || DebugResendMessage()) {
-        Data.GetItem("lastmsg").SetAsString(Msg);
+        Data.GetItem(kKeyLastMsg).SetAsString(Msg);
         ResMsg.FMsg = Msg.empty() ? std::string("\n") : Msg;
     } else {
         ResMsg.FMsg.clear();
     }
     if (Msg == kQorCodeSuccess) {
-        Data.GetItem("checkfailed").SetAsBoolean(false);
+        Data.GetItem(kKeyCheckFailed).SetAsBoolean(false);
     }
 }
 
@@ -418,10 +419,10 @@ void TQorCheck::StoreValuePersistent(const std::string& key, const std::string& 
 }
 
 std::int32_t TQorCheck::GetSensorID(THalPropertyMap* aData, std::int32_t aDefVal) {
-    if (aData == nullptr || !aData->Exists("sensorid")) {
+    if (aData == nullptr || !aData->Exists(kKeySensorId)) {
         return aDefVal;
     }
-    return static_cast<std::int32_t>(aData->GetItem("sensorid").AsInteger());
+    return static_cast<std::int32_t>(aData->GetItem(kKeySensorId).AsInteger());
 }
 
 void TQorCheck::StartTimer() {
@@ -491,21 +492,21 @@ std::unique_ptr<TQorCheckResultMessage> TQorCheck::DoWork(THalPropertyMap& Data)
     };
     try {
         Data.SetPosition(100);
-        if (isTrue("simulate")) {
+        if (isTrue(kKeySimulate)) {
             Data.SetPosition(101);
             OnError(qeError, *result, QorCodeMessage(34), 34, Data);
-        } else if (Data.Exists("ipver")) {
+        } else if (Data.Exists(kKeyIpVer)) {
             Data.SetPosition(102);
-            const std::string ipver = QorSettingText(Data, "ipver");
+            const std::string ipver = QorSettingText(Data, kKeyIpVer);
             if (ipver == "v6") {
                 OnError(qeError, *result, QorCodeMessage(113), 113, Data);
             } else if (ipver == "v4") {
                 OnError(qeError, *result, QorCodeMessage(114), 114, Data);
             }
-        } else if (isTrue("blockedsens")) {
+        } else if (isTrue(kKeyBlockedSens)) {
             Data.SetPosition(103);
             OnError(qeBlocked, *result, QorCodeMessage(55), 55, Data);
-        } else if (isTrue("notonpod")) {
+        } else if (isTrue(kKeyNotOnPod)) {
             Data.SetPosition(104);
             OnError(qeError, *result, QorCodeMessage(261), 261, Data);
         } else {
@@ -561,8 +562,8 @@ std::string TQorCheck::GetChannelName(THalPropertyMap& Data, std::int32_t aId) {
 
 std::int32_t TQorCheck::GetChannelId(THalPropertyMap& Data, const TQorNewChannelInfo& aChannel) {
     std::vector<TChannelEntry> entries;
-    if (Data.Exists("channelnames")) {
-        entries = ParseChannelNames(Data.GetItem("channelnames").Text());
+    if (Data.Exists(kKeyChannelNames)) {
+        entries = ParseChannelNames(Data.GetItem(kKeyChannelNames).Text());
     }
     std::int32_t highest = FFirstDynamicChannelId - 1;
     for (const auto& entry : entries) {
@@ -572,7 +573,7 @@ std::int32_t TQorCheck::GetChannelId(THalPropertyMap& Data, const TQorNewChannel
         highest = std::max(highest, entry.Id);
     }
     nlohmann::json infos = nlohmann::json::object();
-    const std::string infoText = QorSettingText(Data, "channelinfos");
+    const std::string infoText = QorSettingText(Data, kKeyChannelInfos);
     if (!infoText.empty()) {
         infos = nlohmann::json::parse(infoText, nullptr, false);
         if (!infos.is_object()) {
@@ -588,9 +589,9 @@ std::int32_t TQorCheck::GetChannelId(THalPropertyMap& Data, const TQorNewChannel
         names += entry.Name + "\n" + std::to_string(entry.Id) + "\n";
     }
     names += aChannel.FName + "\n" + std::to_string(id) + "\n";
-    Data.GetItem("channelnames").SetText(names);
+    Data.GetItem(kKeyChannelNames).SetText(names);
     infos[std::to_string(id)] = ChannelInfoJson(aChannel);
-    Data.GetItem("channelinfos").SetAsString(infos.dump());
+    Data.GetItem(kKeyChannelInfos).SetAsString(infos.dump());
     if (FOnQorNewChannel) {
         FOnQorNewChannel(aChannel, id, GetSensorID(&Data, 0));
     }

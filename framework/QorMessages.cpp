@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "framework/FrameworkKeys.h"
+
 namespace snmpwex {
 
 namespace {
@@ -189,10 +191,10 @@ std::unique_ptr<THalMessage> TQorMetaCheckResultMessage::Clone() const {
 }
 
 void TQorMetaCheckResultMessage::DumpResults(std::string& aStringBuilder) const {
-    if (!FData->Exists("metaresult")) {
+    if (!FData->Exists(kKeyMetaResult)) {
         return;
     }
-    THalProperty& table = FData->GetItem("metaresult");
+    THalProperty& table = FData->GetItem(kKeyMetaResult);
     const std::int32_t rows = table.RowCount();
     const std::int32_t cols = table.ColCount();
     aStringBuilder += "MetaEntries: " + std::to_string(rows) + kCrLf;
@@ -206,6 +208,22 @@ void TQorMetaCheckResultMessage::DumpResults(std::string& aStringBuilder) const 
         }
         aStringBuilder += line + kCrLf;
     }
+}
+
+std::vector<std::vector<std::string>> TQorMetaCheckResultMessage::ResultRows() const {
+    std::vector<std::vector<std::string>> rows;
+    if (!FData->Exists(kKeyMetaResult)) {
+        return rows;
+    }
+    THalProperty& table = FData->GetItem(kKeyMetaResult);
+    for (std::int32_t row = 0; row < table.RowCount(); ++row) {
+        std::vector<std::string> cells;
+        for (std::int32_t column = 0; column < table.ColCount(); ++column) {
+            cells.push_back(table.Data(row, column));
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
 }
 
 std::int64_t TQorMetaCheckResultMessage::Size() const {

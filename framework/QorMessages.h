@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/HalProperty.h"
 #include "framework/HalStream.h"
@@ -96,6 +97,9 @@ class TQorMetaCheckResultMessage : public TQorBaseMessage {
     // "MetaEntries: " and the row count, then per row its index, ": " and its columns
     // joined by "|"; nothing without "metaresult".
     void DumpResults(std::string& aStringBuilder) const;
+    // The cells of "metaresult", one vector of all its columns per row; no rows without
+    // "metaresult" (a scan that failed leaves none).
+    std::vector<std::vector<std::string>> ResultRows() const;
 
     std::int64_t Size() const override;
     void Write(THalStreamWriter& aStream) const override;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "framework/FrameworkKeys.h"
+
 namespace snmpwex {
 
 std::unique_ptr<TQorCheck> TQorCheckMeta::Create() const {
@@ -52,7 +54,7 @@ void TQorCheckMeta::ResolveDNSNames(const std::string& ipaddr, THalPropertyMap& 
         }
         ::freeaddrinfo(numeric);
     }
-    ResultData.GetItem("name").SetAsString(name);
+    ResultData.GetItem(kKeyName).SetAsString(name);
     addrinfo* forward = nullptr;
     addrinfo fhints{};
     fhints.ai_socktype = SOCK_DGRAM;
@@ -60,7 +62,7 @@ void TQorCheckMeta::ResolveDNSNames(const std::string& ipaddr, THalPropertyMap& 
     if (forward != nullptr) {
         ::freeaddrinfo(forward);
     }
-    ResultData.GetItem("host").SetAsString(resolves ? name : ipaddr);
+    ResultData.GetItem(kKeyHost).SetAsString(resolves ? name : ipaddr);
 }
 
 }  // namespace snmpwex

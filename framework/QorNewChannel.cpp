@@ -6,34 +6,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "framework/TextLines.h"
+
 namespace snmpwex {
 
 namespace {
-
-// Splits at CR LF, lone CR or lone LF; a final line break ends the last line.
-std::vector<std::string> SplitLines(const std::string& aText) {
-    std::vector<std::string> lines;
-    std::string current;
-    bool pending = false;
-    for (std::size_t i = 0; i < aText.size(); ++i) {
-        const char c = aText[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(current);
-            current.clear();
-            pending = false;
-            if (c == '\r' && i + 1 < aText.size() && aText[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            current += c;
-            pending = true;
-        }
-    }
-    if (pending) {
-        lines.push_back(current);
-    }
-    return lines;
-}
 
 std::optional<std::int64_t> ToInt(const std::string& aText) {
     std::int64_t value = 0;

@@ -1,5 +1,6 @@
 #include "framework/QorTime.h"
 
+#include <ctime>
 #include <mutex>
 #include <stdexcept>
 
@@ -21,6 +22,15 @@ std::int64_t MonotonicMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+std::string LocalDateTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(text, length);
 }
 
 TQorTime::TQorTime() = default;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <shared_mutex>
+#include <string>
 
 namespace snmpwex {
 
@@ -21,6 +22,9 @@ std::chrono::system_clock::time_point TimePointFromDateTime(TDateTime aTime);
 
 // Milliseconds of the monotonic clock (never goes back).
 std::int64_t MonotonicMs();
+
+// The local date and time now as "YYYY-MM-DD hh:mm:ss", the time stamp of log lines.
+std::string LocalDateTimeText();
 
 class TQorTime {
   public:

@@ -11,15 +11,12 @@
 #include "oidlib/OIDUtils.h"
 #include "oidlib/OidData.h"
 #include "snmpconst/QorSNMPUtils.h"
+#include "values/TextCase.h"
 #include "values/ValueErrors.h"
 
 namespace snmpwex {
 
 namespace {
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // A decimal integer, optionally signed, after optional leading blanks; nothing else.
 std::optional<int64_t> parseItemInt(std::string_view aItem) {
@@ -27,7 +24,7 @@ std::optional<int64_t> parseItemInt(std::string_view aItem) {
     while (i < aItem.size() && aItem[i] == ' ') {
         ++i;
     }
-    return parseInt64(aItem.substr(i));
+    return ParseInt64(aItem.substr(i));
 }
 
 template <typename T>
@@ -89,11 +86,11 @@ const std::map<std::string, TFactoryFn, TCaseInsensitiveLess>& registry() {
 
 bool TCaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return lowerAscii(x) < lowerAscii(y);
+        return AsciiLower(x) < AsciiLower(y);
     });
 }
 
-std::vector<std::string> splitDelimitedText(std::string_view aText, char aDelim) {
+std::vector<std::string> SplitDelimitedText(std::string_view aText, char aDelim) {
     std::vector<std::string> items;
     size_t p = 0;
     const size_t n = aText.size();
@@ -193,7 +190,7 @@ bool TDataTransformer::isRegistered(std::string_view aId) {
 // reverselookup
 
 void TTransformRevLookup::Init(const std::string& aFmtValue) {
-    const std::vector<std::string> items = splitDelimitedText(aFmtValue, '|');
+    const std::vector<std::string> items = SplitDelimitedText(aFmtValue, '|');
     if (items.empty()) {
         return;
     }
@@ -229,7 +226,7 @@ bool TTransformRevLookup::Transform(THalVariant* Val) {
     if (it == fRevDictionary.end()) {
         return false;
     }
-    const auto number = parseUInt64(it->second);
+    const auto number = ParseUInt64(it->second);
     if (!number) {
         return false;
     }
@@ -241,7 +238,7 @@ bool TTransformRevLookup::Transform(THalVariant* Val) {
 // substring
 
 void TTransformSubstr::Init(const std::string& aFmtValue) {
-    const std::vector<std::string> items = splitDelimitedText(aFmtValue, ',');
+    const std::vector<std::string> items = SplitDelimitedText(aFmtValue, ',');
     readNumericItem(items, 0, fByteCnt);
     readNumericItem(items, 1, fOffset);
     if (items.size() > 2 && !items[2].empty()) {
@@ -281,7 +278,7 @@ bool TTransformSubstr::Transform(THalVariant* Val) {
 // bitstring
 
 void TTransformBitStr::Init(const std::string& aFmtValue) {
-    const std::vector<std::string> items = splitDelimitedText(aFmtValue, ',');
+    const std::vector<std::string> items = SplitDelimitedText(aFmtValue, ',');
     readNumericItem(items, 0, fCount);
     readNumericItem(items, 1, fOffset);
 }
@@ -302,7 +299,7 @@ bool TTransformBitStr::Transform(THalVariant* Val) {
     uint64_t number = kNoValue;
     try {
         number = Val->reInterpretBitStrAsUInt64(fCount, fOffset, kNoValue);
-    } catch (const ValueError&) {
+    } catch (const TValueError&) {
         return false;
     }
     if (number == kNoValue) {
@@ -311,7 +308,7 @@ bool TTransformBitStr::Transform(THalVariant* Val) {
     THalVariant result;
     try {
         result.setValue(fResultDataType, number);
-    } catch (const ValueError&) {
+    } catch (const TValueError&) {
         return false;  // the field does not fit the result type
     }
     *Val = std::move(result);
@@ -435,7 +432,7 @@ bool TTransformRegEx::Transform(THalVariant* Val) {
         if (!result.setValue(fResultDataType, *match, fmt ? &*fmt : nullptr)) {
             return false;  // the match is no number of the result type
         }
-    } catch (const ValueError&) {
+    } catch (const TValueError&) {
         return false;
     }
     *Val = std::move(result);
@@ -446,7 +443,7 @@ bool TTransformRegEx::Transform(THalVariant* Val) {
 // checksum
 
 void TTransformCheckSum::Init(const std::string& aFmtValue) {
-    const std::vector<std::string> items = splitDelimitedText(aFmtValue, ',');
+    const std::vector<std::string> items = SplitDelimitedText(aFmtValue, ',');
     readNumericItem(items, 0, fByteCnt);
     readNumericItem(items, 1, fOffset);
 }

@@ -180,6 +180,6 @@ class TTransformCheckSum final : public TDataTransformer {
 // Splits aText at every aDelim; blanks belong to the items; an item that starts with a
 // double quote runs to the closing quote ("" inside stands for one quote), so it may hold the
 // delimiter. An empty text gives no items.
-std::vector<std::string> splitDelimitedText(std::string_view aText, char aDelim);
+std::vector<std::string> SplitDelimitedText(std::string_view aText, char aDelim);
 
 }  // namespace snmpwex

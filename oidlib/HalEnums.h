@@ -20,6 +20,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "values/TextCase.h"
+
 namespace snmpwex {
 
 template <class E>
@@ -63,7 +65,7 @@ class THalEnum {
     // The value whose declared name equals aName without regard to ASCII case.
     static std::optional<E> FromNameNoCase(std::string_view aName) {
         for (int i = 0; i < Count(); ++i) {
-            if (equalsNoCase(THalEnumNames<E>::kNames[static_cast<std::size_t>(i)], aName))
+            if (EqualsNoCase(THalEnumNames<E>::kNames[static_cast<std::size_t>(i)], aName))
                 return static_cast<E>(i);
         }
         return std::nullopt;
@@ -78,19 +80,7 @@ class THalEnum {
         return std::nullopt;
     }
 
-    static bool equalsNoCase(std::string_view a, std::string_view b) {
-        if (a.size() != b.size())
-            return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (lowerAscii(a[i]) != lowerAscii(b[i]))
-                return false;
-        }
-        return true;
-    }
-
   private:
-    static constexpr char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
     std::size_t FPrefixLen;
     std::size_t FSuffixLen;
 };

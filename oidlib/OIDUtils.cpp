@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "snmpconst/QorSNMPUtils.h"
+#include "values/TextCase.h"
+#include "values/TextTrim.h"
 
 namespace snmpwex {
 
@@ -17,12 +19,8 @@ constexpr uint8_t kAsnCounter64 = 0x46;
 const THalEnumExt<TQorUnitKind> kUnitKindEnum{"ouk", ""};
 const THalEnumExt<TQorValueMode> kValueModeEnum{"ovm", ""};
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return THalEnum<TQorUnitKind>::equalsNoCase(a, b);
-}
-
 bool startsWithNoCase(std::string_view aText, std::string_view aPrefix) {
-    return aText.size() >= aPrefix.size() && equalsNoCase(aText.substr(0, aPrefix.size()), aPrefix);
+    return aText.size() >= aPrefix.size() && EqualsNoCase(aText.substr(0, aPrefix.size()), aPrefix);
 }
 
 // Every occurrence of aFrom (any letter case) replaced by aTo.
@@ -49,13 +47,13 @@ std::string variableName(TOidDataAttributes aAttr) {
 
 // Booleans of the row form: a number (zero is false) or True/False in any letter case.
 std::optional<bool> parseBoolText(std::string_view aText) {
-    if (const auto number = parseInt64(aText)) {
+    if (const auto number = ParseInt64(aText)) {
         return *number != 0;
     }
-    if (equalsNoCase(aText, "true")) {
+    if (EqualsNoCase(aText, "true")) {
         return true;
     }
-    if (equalsNoCase(aText, "false")) {
+    if (EqualsNoCase(aText, "false")) {
         return false;
     }
     return std::nullopt;
@@ -66,7 +64,7 @@ std::optional<int64_t> parseIntText(std::string_view aText) {
     while (!aText.empty() && aText.front() == ' ') {
         aText.remove_prefix(1);
     }
-    return parseInt64(aText);
+    return ParseInt64(aText);
 }
 
 void readBool(std::string_view aText, bool& aField) {
@@ -138,7 +136,7 @@ std::string TOIDUtils::toStringValue(TMIBDataKind val) {
 }
 
 TMIBDataKind TOIDUtils::getMIBDataKind(std::string_view aVal) {
-    return (equalsNoCase(aVal, "mkTable") || equalsNoCase(aVal, "Table")) ? mkTable : mkDirect;
+    return (EqualsNoCase(aVal, "mkTable") || EqualsNoCase(aVal, "Table")) ? mkTable : mkDirect;
 }
 
 TQorValueMode TOIDUtils::getQorValueMode(TValueMode val, TQorValueMode aDefault) {
@@ -162,9 +160,9 @@ TQorValueMode TOIDUtils::getQorValueMode(std::string_view val, TQorValueMode aDe
     const uint8_t code = TQorSNMPUtils::fromASNTypeString(val);
     if (code == 0) {
         // Two registered names have the code 0 themselves.
-        const std::string_view name = trimText(val);
+        const std::string_view name = TrimText(val);
         const bool known =
-            equalsNoCase(name, "ASN_PRIMITIVE") || equalsNoCase(name, "ASN_UNIVERSAL");
+            EqualsNoCase(name, "ASN_PRIMITIVE") || EqualsNoCase(name, "ASN_UNIVERSAL");
         return known ? ovmAbsolute : aDefault;
     }
     return (code == kAsnCounter || code == kAsnCounter64) ? ovmDifference : ovmAbsolute;
@@ -187,7 +185,7 @@ TQorUnitKind TOIDUtils::toQorUnitKind(std::string_view val, TQorUnitKind aDefaul
     if (val.empty()) {
         return aDefault;
     }
-    if (equalsNoCase(val, "DEGC") || equalsNoCase(val, "DEGF")) {
+    if (EqualsNoCase(val, "DEGC") || EqualsNoCase(val, "DEGF")) {
         return oukTemperature;
     }
     const auto named = kUnitKindEnum.FromVariableName(val);
@@ -286,12 +284,12 @@ std::unique_ptr<TQorNewChannelInfo> TOIDUtils::getNewChannelInfo(TOidData& aEntr
     if (TQorSNMPUtils::fromASNTypeString(aEntry.datatype) != kAsnTimeTicks) {
         info->SetCustomUnits(aEntry.units, false);
     } else if (aEntry.unitNormalized.empty() ||
-               equalsNoCase(aEntry.unitNormalized, "TimeSeconds")) {
+               EqualsNoCase(aEntry.unitNormalized, "TimeSeconds")) {
         info->UnitInfo().FKind = oukTimeSeconds;
         if (scale == "1") {
             scale = "100";
         }
-    } else if (equalsNoCase(aEntry.unitNormalized, "TimeHours")) {
+    } else if (EqualsNoCase(aEntry.unitNormalized, "TimeHours")) {
         info->UnitInfo().FKind = oukTimeHours;
         if (scale == "1") {
             scale = "360000";
@@ -307,9 +305,9 @@ std::unique_ptr<TQorNewChannelInfo> TOIDUtils::getNewChannelInfo(TOidData& aEntr
         info->FValueLookupName = std::move(lookup);
     }
 
-    const std::string_view trimmedScale = trimText(scale);
+    const std::string_view trimmedScale = TrimText(scale);
     if (trimmedScale != "1") {
-        const auto parsed = parseInt64(trimmedScale);
+        const auto parsed = ParseInt64(trimmedScale);
         const int64_t factor = parsed.value_or(1);
         if (factor != 1) {
             if (aEntry.scalemultiply) {
@@ -329,7 +327,7 @@ std::unique_ptr<TQorNewChannelInfo> TOIDUtils::getNewChannelInfo(TOidData& aEntr
         };
         for (const auto& [key, field] : limits) {
             const std::string text = getOption(aEntry, key);
-            if (!text.empty() && parseInt64(trimText(text))) {
+            if (!text.empty() && ParseInt64(TrimText(text))) {
                 (*info).*field = text;
                 info->FAlertingMode = occamLimits;
             }
@@ -450,13 +448,13 @@ std::optional<TFormatSettings> TOIDUtils::buildFmtSpec(const TOidData& aEntry,
     if (!aEntry.hasOptions()) {
         return std::nullopt;
     }
-    TFormatSettings fmt = defaultFormatSettings();
+    TFormatSettings fmt = DefaultFormatSettings();
     const std::string thousand = getOption(aEntry, "ThousandSeparator", prefix);
-    if (const std::string_view t = trimText(thousand); !t.empty()) {
+    if (const std::string_view t = TrimText(thousand); !t.empty()) {
         fmt.ThousandSeparator = t.front();
     }
     const std::string decimal = getOption(aEntry, "DecimalSeparator", prefix);
-    if (const std::string_view d = trimText(decimal); !d.empty()) {
+    if (const std::string_view d = TrimText(decimal); !d.empty()) {
         fmt.DecimalSeparator = d.front();
     }
     return fmt;
@@ -552,7 +550,7 @@ void TOIDUtils::SaveToNameValuePairs(const TOidData& e, std::string& propertystr
 std::unique_ptr<TOidData> TOIDUtils::create(std::string_view propertystring, char majorDelim,
                                             char minorDelim) {
     TOidNameValueDict dict;
-    for (const std::string& pair : splitDelimitedText(propertystring, majorDelim)) {
+    for (const std::string& pair : SplitDelimitedText(propertystring, majorDelim)) {
         const size_t sep = pair.find(minorDelim);
         if (sep == std::string::npos) {
             continue;
@@ -721,7 +719,7 @@ void TOIDUtils::LoadFromNameValuePairs(TOidData& e, const std::vector<std::strin
 
 void TOIDUtils::LoadFromNameValuePairs(TOidData& aEntry, std::string_view propertystring,
                                        char delimiter) {
-    LoadFromNameValuePairs(aEntry, splitDelimitedText(propertystring, delimiter));
+    LoadFromNameValuePairs(aEntry, SplitDelimitedText(propertystring, delimiter));
 }
 
 }  // namespace snmpwex

@@ -8,42 +8,13 @@
 #include "oidlib/DataTransformer.h"
 #include "snmpconst/QorSNMPUtils.h"
 #include "values/FormatSettings.h"
+#include "values/TextCase.h"
+#include "values/TextSplit.h"
+#include "values/TextTrim.h"
 
 namespace snmpwex {
 
 namespace {
-
-constexpr char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-}
-constexpr char upperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-}
-
-std::string lowerText(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        c = lowerAscii(c);
-    return r;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return THalEnum<TValueMode>::equalsNoCase(a, b);
-}
-
-std::vector<std::string> splitPlain(std::string_view s, char sep) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t pos = s.find(sep, start);
-        if (pos == std::string_view::npos) {
-            parts.emplace_back(s.substr(start));
-            return parts;
-        }
-        parts.emplace_back(s.substr(start, pos - start));
-        start = pos + 1;
-    }
-}
 
 // Splits at every separator; a piece that starts with a double quote runs to its closing
 // quote ("" inside is one quote) and may hold the separator; text after the closing quote up
@@ -97,7 +68,7 @@ std::string quoteIfNeeded(const std::string& piece, char sep) {
 }
 
 std::int32_t toInt32(std::string_view aText) {
-    const auto v = parseInt64(aText);
+    const auto v = ParseInt64(aText);
     if (!v || *v < std::numeric_limits<std::int32_t>::min() ||
         *v > std::numeric_limits<std::int32_t>::max())
         failInteger(aText);
@@ -105,20 +76,20 @@ std::int32_t toInt32(std::string_view aText) {
 }
 
 std::int64_t toInt64(std::string_view aText) {
-    const auto v = parseInt64(aText);
+    const auto v = ParseInt64(aText);
     if (!v)
         failInteger(aText);
     return *v;
 }
 
 bool toBool(std::string_view aText) {
-    if (const auto i = parseInt64(aText))
+    if (const auto i = ParseInt64(aText))
         return *i != 0;
-    if (const auto f = parseFloat(aText, TFormatSettings{}))
+    if (const auto f = ParseFloat(aText, TFormatSettings{}))
         return *f != 0.0;
-    if (equalsNoCase(aText, "true"))
+    if (EqualsNoCase(aText, "true"))
         return true;
-    if (equalsNoCase(aText, "false"))
+    if (EqualsNoCase(aText, "false"))
         return false;
     throw TOidDataConvertException("'" + std::string(aText) + "' is not a valid boolean value");
 }
@@ -136,10 +107,6 @@ E toOrdinal(std::string_view aText, std::string_view aTypeName) {
         throw TOidDataConvertException("'" + std::string(aText) + "' is not a valid " +
                                        std::string(aTypeName) + " ordinal");
     return static_cast<E>(v);
-}
-
-bool isBlankOrControl(char c) {
-    return static_cast<unsigned char>(c) <= 32;
 }
 
 // Library-file element names in the order the writer emits them.
@@ -192,7 +159,7 @@ const std::unordered_map<std::string, int>& elemIndex() {
     static const std::unordered_map<std::string, int> index = [] {
         std::unordered_map<std::string, int> m;
         for (int i = 0; i < xCount; ++i)
-            m.emplace(lowerText(kElemNames[static_cast<std::size_t>(i)]), i);
+            m.emplace(AsciiLowerText(kElemNames[static_cast<std::size_t>(i)]), i);
         return m;
     }();
     return index;
@@ -202,8 +169,8 @@ const std::unordered_map<std::string, int>& elemIndex() {
 std::string removeAllNoCase(const std::string& aText, const std::string& aPattern) {
     if (aPattern.empty())
         return aText;
-    const std::string lt = lowerText(aText);
-    const std::string lp = lowerText(aPattern);
+    const std::string lt = AsciiLowerText(aText);
+    const std::string lp = AsciiLowerText(aPattern);
     std::string r;
     std::size_t pos = 0;
     while (true) {
@@ -222,7 +189,7 @@ std::int64_t lastArcNumber(const std::string& aOid) {
     const std::size_t dot = aOid.rfind('.');
     const std::string_view last =
         dot == std::string::npos ? std::string_view(aOid) : std::string_view(aOid).substr(dot + 1);
-    return parseInt64(last).value_or(-1);
+    return ParseInt64(last).value_or(-1);
 }
 
 int sign(int v) {
@@ -244,7 +211,7 @@ void THalDictionaryModifyString2String::Add(std::string_view aKey, std::string_v
 
 void THalDictionaryModifyString2String::SetValue(std::string_view aKey, std::string_view aValue) {
     for (auto& [k, v] : FItems) {
-        if (equalsNoCase(k, aKey)) {
+        if (EqualsNoCase(k, aKey)) {
             v = aValue;
             return;
         }
@@ -258,7 +225,7 @@ bool THalDictionaryModifyString2String::ContainsKey(std::string_view aKey) const
 
 const std::string* THalDictionaryModifyString2String::Find(std::string_view aKey) const {
     for (const auto& [k, v] : FItems) {
-        if (equalsNoCase(k, aKey))
+        if (EqualsNoCase(k, aKey))
             return &v;
     }
     return nullptr;
@@ -346,7 +313,7 @@ void TOidData::loadfromxml(const pugi::xml_node& node) {
         ++childCount;
         key.assign(child.name());
         for (char& c : key)
-            c = lowerAscii(c);
+            c = AsciiLower(c);
         const auto it = index.find(key);
         if (it != index.end() && !found[static_cast<std::size_t>(it->second)])
             found[static_cast<std::size_t>(it->second)] = child;
@@ -358,7 +325,7 @@ void TOidData::loadfromxml(const pugi::xml_node& node) {
     auto text = [&](TElem e) -> std::string_view {
         return found[static_cast<std::size_t>(e)].text().get();
     };
-    auto yes = [&](TElem e) { return equalsNoCase(text(e), "yes"); };
+    auto yes = [&](TElem e) { return EqualsNoCase(text(e), "yes"); };
 
     name = text(xName);
     std::string last;
@@ -390,7 +357,7 @@ void TOidData::loadfromxml(const pugi::xml_node& node) {
         step(xIsFloat);
         isfloat = yes(xIsFloat);
         step(xMax);
-        max = parseInt64(text(xMax)).value_or(0);
+        max = ParseInt64(text(xMax)).value_or(0);
         step(xDescription);
         description = text(xDescription);
 
@@ -435,7 +402,7 @@ void TOidData::loadfromxml(const pugi::xml_node& node) {
     }
 
     if (unittype == sutBytes) {
-        const std::int64_t s = parseInt64(scale).value_or(1);
+        const std::int64_t s = ParseInt64(scale).value_or(1);
         const char* unit = s == 1024         ? "KB"
                            : s == 1048576    ? "MB"
                            : s == 1073741824 ? "GB"
@@ -459,7 +426,7 @@ void TOidData::savetoxml(pugi::xml_node node) const {
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
-        const auto it = index.find(lowerText(child.name()));
+        const auto it = index.find(AsciiLowerText(child.name()));
         if (it != index.end() && !found[static_cast<std::size_t>(it->second)])
             found[static_cast<std::size_t>(it->second)] = child;
     }
@@ -724,7 +691,7 @@ void TOidData::setCalculatedValues() {
     bool afterBlank = true;
     for (char& c : indicator) {
         if (afterBlank)
-            c = upperAscii(c);
+            c = AsciiUpper(c);
         afterBlank = c == ' ';
     }
 
@@ -742,10 +709,10 @@ void TOidData::setCalculatedValues() {
         }
     }
 
-    const auto sub = parseInt64(groupsub);
+    const auto sub = ParseInt64(groupsub);
     if ((!sub || *sub == -1) && !oid.empty()) {
         // An empty OID has no arcs to derive from: groupsub and tableOID stay as they are.
-        const std::vector<std::string> arcs = splitPlain(oid, '.');
+        const std::vector<std::string> arcs = SplitAtEvery(oid, '.');
         if (kind == mkTable) {
             if (tableOID.empty() || !oid.starts_with(tableOID)) {
                 // Fewer than three arcs leave no table OID above the column and row.
@@ -775,7 +742,7 @@ void TOidData::setCalculatedValues() {
 std::vector<std::string> TOidData::getNameArr() const {
     if (name.empty())
         return {};
-    return splitPlain(name, '|');
+    return SplitAtEvery(name, '|');
 }
 
 std::string TOidData::getNameElem(int aElement) const {
@@ -803,14 +770,14 @@ void TOidData::setUnitSource(std::string_view aVal) {
     if (aVal.empty())
         return;
     std::vector<std::string> tokens;
-    for (const std::string& piece : splitPlain(aVal, '|')) {
+    for (const std::string& piece : SplitAtEvery(aVal, '|')) {
         bool any = false;
         std::size_t i = 0;
         while (i < piece.size()) {
-            while (i < piece.size() && isBlankOrControl(piece[i]))
+            while (i < piece.size() && IsBlank(piece[i]))
                 ++i;
             const std::size_t start = i;
-            while (i < piece.size() && !isBlankOrControl(piece[i]))
+            while (i < piece.size() && !IsBlank(piece[i]))
                 ++i;
             if (i > start) {
                 tokens.push_back(piece.substr(start, i - start));
@@ -846,7 +813,7 @@ void TOidData::setOptions(std::string_view aVal, char aMajorSep, char aMinorSep)
     for (const std::string& piece : splitQuoted(aVal, aMajorSep)) {
         if (piece.empty())
             continue;
-        const std::vector<std::string> kv = splitPlain(piece, aMinorSep);
+        const std::vector<std::string> kv = SplitAtEvery(piece, aMinorSep);
         if (kv.size() < 2)
             continue;
         if (fOptions->ContainsKey(kv[0]))

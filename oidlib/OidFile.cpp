@@ -7,22 +7,16 @@
 #include <fstream>
 #include <system_error>
 
+#include "values/TextCase.h"
+
 namespace snmpwex {
 
 namespace {
 
-constexpr char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return THalEnum<TValueMode>::equalsNoCase(a, b);
-}
-
 // The first element child whose name equals aName without regard to ASCII case.
 pugi::xml_node childNoCase(const pugi::xml_node& aNode, std::string_view aName) {
     for (pugi::xml_node c = aNode.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element && equalsNoCase(c.name(), aName))
+        if (c.type() == pugi::node_element && EqualsNoCase(c.name(), aName))
             return c;
     }
     return {};
@@ -271,7 +265,7 @@ std::unique_ptr<TOidData> TOidFile::remove(int aIndex) {
 TOidData* TOidFile::findentry(std::string_view aName) const {
     const auto& l = list();
     for (auto it = l.rbegin(); it != l.rend(); ++it) {
-        if (equalsNoCase((*it)->name, aName)) {
+        if (EqualsNoCase((*it)->name, aName)) {
             invalidateIndex();
             return it->get();
         }

@@ -8,6 +8,7 @@
 #include "snmpconst/QorSNMPUtils.h"
 #include "values/FormatSettings.h"
 #include "values/HalVariant.h"
+#include "values/TextTrim.h"
 #include "values/ValueErrors.h"
 
 namespace snmpwex {
@@ -88,23 +89,23 @@ T parseItem(std::string_view item) {
     bool ok = false;
     T value{};
     if constexpr (std::is_signed_v<T>) {
-        if (const auto parsed = parseInt64(item); parsed.has_value() &&
+        if (const auto parsed = ParseInt64(item); parsed.has_value() &&
                                                   *parsed >= std::numeric_limits<T>::min() &&
                                                   *parsed <= std::numeric_limits<T>::max()) {
             value = static_cast<T>(*parsed);
             ok = true;
         }
     } else {
-        if (const auto parsed = parseUInt64(item); !item.starts_with('-') && parsed.has_value() &&
+        if (const auto parsed = ParseUInt64(item); !item.starts_with('-') && parsed.has_value() &&
                                                    *parsed <= std::numeric_limits<T>::max()) {
             value = static_cast<T>(*parsed);
             ok = true;
         }
     }
     if (!ok) {
-        throw ValueConversionError("'" + std::string(item) + "' is not a valid " +
-                                   (std::is_signed_v<T> ? "signed " : "unsigned ") +
-                                   std::to_string(sizeof(T) * 8) + "-bit integer");
+        throw TValueConversionError("'" + std::string(item) + "' is not a valid " +
+                                    (std::is_signed_v<T> ? "signed " : "unsigned ") +
+                                    std::to_string(sizeof(T) * 8) + "-bit integer");
     }
     return value;
 }
@@ -121,7 +122,7 @@ bool readValue(const TOIDValue& aValue, T& aOut) {
         }
         aOut = first;
         return true;
-    } catch (const ValueError&) {
+    } catch (const TValueError&) {
         return false;
     }
 }
@@ -135,7 +136,7 @@ TOIDValueConstraint<T>::TOIDValueConstraint(TConstraintType aType, const std::st
     std::string_view rest(aValue);
     while (true) {
         const size_t cut = rest.find_first_of(std::string{aValueSep, '|'});
-        const std::string_view item = trimText(rest.substr(0, cut));
+        const std::string_view item = TrimText(rest.substr(0, cut));
         if (!item.empty()) {
             fValues.push_back(parseItem<T>(item));
         }

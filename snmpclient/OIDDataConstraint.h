@@ -31,7 +31,7 @@ class TOIDDataConstraint {
     virtual std::string getDescription() const;
 
     // The typed constraint for a variant type code (3, 19, 20, 21) over the ','-separated
-    // values of aValue; null for any other code. ValueConversionError when a value is no
+    // values of aValue; null for any other code. TValueConversionError when a value is no
     // number of the element type.
     static std::unique_ptr<TOIDDataConstraint> ConstraintFactory(TConstraintType aType,
                                                                  uint16_t vtype,
@@ -44,7 +44,7 @@ class TOIDDataConstraint {
 // A constraint over a sorted set of numbers of type T. aValue holds the numbers separated by
 // aValueSep or by "|" (the separator of invalid values in OID library files); blanks around
 // a number and empty items are ignored; every other item must be a number of type T
-// (ValueConversionError otherwise).
+// (TValueConversionError otherwise).
 template <typename T>
 class TOIDValueConstraint : public TOIDDataConstraint {
   public:

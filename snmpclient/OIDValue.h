@@ -69,7 +69,7 @@ class TOIDValue {
     void setValue(const std::string& val) { setString(val); }
 
     // A BIT STRING reads its first 8 bytes as SMI bits; other values convert the variant.
-    // ValueRangeError when the stored number does not fit.
+    // TValueRangeError when the stored number does not fit.
     uint64_t getUInt64(uint64_t aDefVal = UINT64_MAX) const;
     int64_t getInt64(int64_t aDefVal = INT64_MAX) const;
     uint64_t asUInt64() const { return getUInt64(); }

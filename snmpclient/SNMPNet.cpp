@@ -19,7 +19,10 @@
 #include "snmpclient/SNMPSessionCache.h"
 #include "snmpclient/SessionReadAhead.h"
 #include "snmpclient/SessionRecord.h"
+#include "snmpclient/SnmpKeys.h"
 #include "snmpclient/VariableDecoder.h"
+#include "snmpconst/SnmpResultCodes.h"
+#include "values/TextTrim.h"
 #include "wrapper/HalvernSNMPWrapper.h"
 
 #include <net-snmp/library/snmp.h>
@@ -28,11 +31,9 @@ namespace snmpwex {
 
 namespace {
 
-// Net-SNMP's synchronous exchange status and its time-out error number.
+// Net-SNMP's synchronous exchange status.
 constexpr int kStatSuccess = 0;
 constexpr int kStatTimeout = 2;
-constexpr int kNetSnmpErrTimeout = -24;
-constexpr int kNetSnmpErrGeneric = -1;
 // Net-SNMP's library default store and its "dump packets" switch.
 constexpr int kDsLibraryStore = 0;
 constexpr int kDsDumpPacket = 4;
@@ -63,15 +64,6 @@ std::string WithoutFirstNoError(std::string aMessage) {
         aMessage.erase(pos, kNoError.size());
     }
     return aMessage;
-}
-
-std::string Trimmed(const std::string& aText) {
-    const auto first = aText.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) {
-        return {};
-    }
-    const auto last = aText.find_last_not_of(" \t\r\n");
-    return aText.substr(first, last - first + 1);
 }
 
 // The packet log name: the first "%s" of the pattern becomes the instance index, "%%" a
@@ -276,6 +268,202 @@ std::int32_t ToInt32(std::int64_t aValue, const char* aKey) {
     return static_cast<std::int32_t>(aValue);
 }
 
+// Net-SNMP's packet dump into the log file the pattern names; none for an empty pattern.
+void EnablePacketLog(std::int32_t aIndex, const std::string& aPattern) {
+    if (!aPattern.empty()) {
+        hsw_netsnmp_ds_set_boolean(aIndex, kDsLibraryStore, kDsDumpPacket, 1);
+        hsw_snmp_enable_filelog(aIndex, LogfileName(aPattern, aIndex).c_str(), 0);
+    }
+}
+
+void MarkFailed(TOIDValue& aValue, std::int32_t aResult) {
+    aValue.setString("#N");
+    aValue.setSnmpresult(aResult);
+}
+
+void UseNoAuthentication(netsnmp_session& aSession) {
+    aSession.securityLevel = SNMP_SEC_LEVEL_NOAUTH;
+    aSession.securityAuthProto = kUsmNoAuthProtocol;
+    aSession.securityAuthProtoLen = kProtocolOidLength;
+    aSession.securityPrivProto = kUsmNoPrivProtocol;
+    aSession.securityPrivProtoLen = kProtocolOidLength;
+}
+
+// authPriv with a privacy pass phrase (DES when asked for, AES otherwise), else authNoPriv.
+void UsePrivacy(netsnmp_session& aSession, bool aWithPrivacy, TipnsnmpmgrEncodeProtocols aEncMode) {
+    aSession.securityLevel = aWithPrivacy ? SNMP_SEC_LEVEL_AUTHPRIV : SNMP_SEC_LEVEL_AUTHNOPRIV;
+    if (!aWithPrivacy) {
+        aSession.securityPrivProto = kUsmNoPrivProtocol;
+    } else if (aEncMode == DESPrivProtocol) {
+        aSession.securityPrivProto = kUsmDESPrivProtocol;
+    } else {
+        aSession.securityPrivProto = kUsmAESPrivProtocol;
+    }
+    aSession.securityPrivProtoLen = kProtocolOidLength;
+}
+
+// The engine IDs must stay in place until the session is open.
+void UseEngineIds(netsnmp_session& aSession, TSNMPEngineIds& aIds) {
+    aSession.securityEngineID = aIds.SecurityEngineId.data();
+    aSession.securityEngineIDLen = aIds.SecurityEngineId.size();
+    if (!aIds.ContextEngineId.empty()) {
+        aSession.contextEngineID = aIds.ContextEngineId.data();
+        aSession.contextEngineIDLen = aIds.ContextEngineId.size();
+    }
+    aSession.flags |= SNMP_FLAGS_DONT_PROBE;
+}
+
+// What a response's error status makes of the request before its variables are read.
+struct TStatusOutcome {
+    std::int32_t Result = kSNMPResultSuccess;
+    bool ReadVariables = false;
+};
+
+TStatusOutcome TakeErrorStatus(const netsnmp_pdu* aResponse, TOIDValueList& aList) {
+    if (aResponse == nullptr) {
+        SetAll(aList, "#N", kSNMPResultNoVariables);
+        return {kSNMPResultNoVariables, false};
+    }
+    const long errorStatus = aResponse->errstat;
+    if (errorStatus == kSNMPResultSuccess) {
+        if (aResponse->variables != nullptr) {
+            return {kSNMPResultSuccess, true};
+        }
+        SetAll(aList, "#N", kSNMPResultNoVariables);
+        return {kSNMPResultNoVariables, false};
+    }
+    // Statuses 1 and 3 to 17, and any status outside the defined range, are failures of the
+    // whole request: nothing of the answer is taken as data. After noSuchName the variables
+    // are still read.
+    const std::int32_t result = SaturatedInt32(errorStatus);
+    SetAll(aList, "#N", result);
+    return {result, errorStatus == kSNMPResultNoSuchName};
+}
+
+// Where a GETBULK answer goes: the first renames the list's first value, every further one is
+// appended. -1 when the list does not hold the appended value.
+int BulkTarget(TOIDValueList& aList, const netsnmp_variable_list& aVariable, bool aFirst,
+               bool aEndOfMibView) {
+    const std::string oidText =
+        aEndOfMibView ? std::string(kSNMPLastOidOfMibTree) : DottedOid(aVariable);
+    if (aFirst && aList.Count() > 0) {
+        TOIDValue* first = aList.GetItem(0);
+        first->setName(oidText);
+        first->setOid(oidText);
+        return 0;
+    }
+    auto appended = std::make_unique<TOIDValue>(oidText, oidText, -1);
+    appended->setSigned(ovsGlobal);
+    // The list owns what it appends, even when it only refers to the caller's values; it may
+    // merge an answer whose name it already holds.
+    const TOIDValue* holder = aList.Add(std::move(appended));
+    for (int i = aList.Count() - 1; i >= 0; --i) {
+        if (aList.GetItem(i) == holder) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Where a GET or GET-NEXT answer goes: the only value asked for, else the value of the answer's
+// OID; -1 for an OID not asked for.
+int RequestedTarget(TOIDValueList& aList, const netsnmp_variable_list& aVariable) {
+    if (aList.Count() == 1) {
+        return 0;
+    }
+    const std::string oidText = DottedOid(aVariable);
+    for (int i = 0; i < aList.Count(); ++i) {
+        if (aList.GetItem(i)->oid() == oidText) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void DecodeInto(const TSNMPObject& aNet, TOIDValue& aValue, const netsnmp_variable_list& aVariable,
+                bool aSigned, bool aLogging) {
+    const std::uint8_t type = aVariable.type;
+    const bool nullByteFlag = (type == 0x03 || type == 0x04 || type == 0x44 || type == 0x45) &&
+                              aNet.IsNullbyteOID(aValue.oid());
+    const bool valueSigned =
+        aValue.Signed() == ovsSigned || (aValue.Signed() == ovsGlobal && aSigned);
+    TSNMPVariableHelperParams params;
+    params.initRec(DefaultFormatSettings(), valueSigned, aLogging, nullByteFlag);
+    std::uint8_t dataType = aValue.dataType();
+    DisplayHintType displayHint = aValue.displayHint();
+    aValue.setSnmpresult(
+        DecodeVariable(&aVariable, *aValue.getHalVariantPtr(), params, dataType, displayHint));
+    aValue.setDisplayHint(displayHint);
+    aValue.setDataType(dataType);
+}
+
+// An error status names the variable it is about by position; an end of the MIB view marks
+// its own value.
+void MarkAnswerStatus(TOIDValue& aValue, const netsnmp_pdu& aResponse, int aTarget,
+                      bool aEndOfMibView) {
+    if (aResponse.errstat != kSNMPResultSuccess && aResponse.errindex == aTarget + 1) {
+        aValue.setSnmpresult(SaturatedInt32(aResponse.errstat));
+    }
+    if (aEndOfMibView) {
+        aValue.setSnmpresult(kSNMPResultEndOfMibView);
+    }
+}
+
+void LogAnswer(const TSNMPObject& aNet, bool aLogging, const std::string& aPrefix, int aTarget,
+               const TOIDValue& aValue, std::int32_t aResult) {
+    if (!aLogging) {
+        return;
+    }
+    if (aResult == kSNMPResultSuccess) {
+        aNet.doOnInfo(aPrefix + ".Response[" + RightAligned2(aTarget) + "]  " +
+                      aValue.getValueWithDescriptor(true, true));
+    } else {
+        aNet.doOnInfo(aPrefix + ".Response[" + std::to_string(aTarget) +
+                      "]  Status: " + aValue.getSNMPResultDesc(true, true));
+    }
+}
+
+// How far an attempt got. The numbers are what the "State=" text of an attempt that raised an
+// exception shows, and must not change.
+enum class TAttemptState : int {
+    PreparingRecord = 2,
+    NamesSet = 3,
+    V3SetupStarted = 4,
+    AuthPassPresent = 5,
+    PrivProtocolChosen = 6,
+    AuthProtocolChosen = 7,
+    AuthKeyFailed = 8,
+    AuthKeyMade = 9,
+    MakingPrivKey = 10,
+    PrivKeyFailed = 11,
+    PrivKeyMade = 12,
+    NoAuthChosen = 13,
+    OpeningSession = 14,
+    OpenCalled = 15,
+    SessionOpen = 16,
+    PduCreated = 17,
+    AddingVariables = 18,
+    ParsingOid = 19,
+    OidParsed = 20,
+    AddVariableFailed = 21,
+    VariableAdded = 22,
+    ParseOidFailed = 23,
+    ParseOidFailureMarked = 24,
+    VariablesHandled = 25,
+    Exchanging = 26,
+    Exchanged = 27,
+    TimeoutHandled = 28,
+    HandlingOtherError = 29,
+    OtherErrorHandled = 30,
+    CreatePduFailed = 31,
+    ClosingSession = 32,
+    SessionClosed = 33,
+    OpenFailed = 34,
+    OpenErrorRead = 35,
+    OpenErrorHandled = 36,
+    Finished = 37,
+};
+
 }  // namespace
 
 struct TSNMPNet::TAttemptOutcome {
@@ -283,6 +471,370 @@ struct TSNMPNet::TAttemptOutcome {
     // A GETBULK on a session below v2c ends the whole request at once.
     bool EndRequest = false;
 };
+
+// What a request asks for; the same for each of its attempts.
+struct TSNMPNet::TRequest {
+    TOIDValueList& List;
+    std::uint8_t PduType;
+    bool Signed;
+    std::int32_t MaxRepetitions;
+    std::int32_t NonRepeaters;
+};
+
+// One attempt of a request: the steps from the session record to the decoded answer, and what
+// they share. It holds the attempt's library instance (and the session opened ahead for it, if
+// any) and gives them back when it goes.
+class TSNMPNet::TAttempt {
+  public:
+    TAttempt(TSNMPNet& aNet, const TRequest& aRequest, std::int32_t aIndex,
+             const std::optional<TOpenedSession>& aAhead,
+             const std::optional<TSessionRecord>& aReadAhead, bool aLogging, int aNumber)
+        : Lease(aIndex),
+          OpenedAhead(aIndex, aAhead ? aAhead->Handle : nullptr),
+          TookAhead(aAhead.has_value()),
+          Net(aNet),
+          Config(aNet.FConfig),
+          Request(aRequest),
+          Index(aIndex),
+          ReadAhead(aReadAhead),
+          Logging(aLogging),
+          LogPrefix(aLogging ? "DoRequest[" + RightAligned2(aNumber) + "]" : std::string()),
+          User(Config.User) {
+        std::memset(&Session, 0, sizeof Session);
+    }
+
+    // Runs the steps; an exception in them becomes the result kSNMPResultException.
+    TAttemptOutcome Run();
+
+  private:
+    // First, so that they go last: after everything that still refers to the session. A
+    // session opened ahead stays with OpenedAhead until the attempt uses it.
+    TInstanceLease Lease;
+    TSessionHolder OpenedAhead;
+    const bool TookAhead;
+    TSNMPNet& Net;
+    const TSNMPConfig& Config;
+    const TRequest& Request;
+    const std::int32_t Index;
+    const std::optional<TSessionRecord>& ReadAhead;
+    const bool Logging;
+    const std::string LogPrefix;
+    // Texts that the session record points at while the session is prepared and opened.
+    TSessionRecord Record;
+    std::string User;
+    std::optional<TSNMPEngineIds> KnownEngine;
+    netsnmp_session Session;
+    TAttemptState State = TAttemptState::PreparingRecord;
+    TAttemptOutcome Outcome;
+
+    void Log(const std::string& aText) const {
+        if (Logging) {
+            Net.doOnInfo(LogPrefix + aText);
+        }
+    }
+    // The attempt's result, also given to every value with aText.
+    void SetResult(std::int32_t aResult, const std::string& aText) {
+        Outcome.Result = aResult;
+        SetAll(Request.List, aText, aResult);
+    }
+
+    void RunSteps();
+    void InitSession();
+    std::int32_t SetSecurity();
+    std::int32_t GenerateKeys(bool aWithPrivacy);
+    // False when Net-SNMP refuses the pass phrase.
+    template <std::size_t N>
+    bool MakeKey(const std::string& aPassPhrase, u_char (&aKey)[N], std::size_t& aKeyLength);
+    void* OpenSession();
+    void ReportOpenFailure();
+    void ExchangeOnSession(void* aHandle);
+    bool CreatePdu(TPduHolder& aPdu) const;
+    void AddVariables(TPduHolder& aPdu);
+    void SendAndDecode(TPduHolder& aPdu, void* aHandle);
+    void ReportExchangeError(void* aHandle, int aStatus);
+    void ReportException(const std::string& aCaught);
+};
+
+TSNMPNet::TAttemptOutcome TSNMPNet::TAttempt::Run() {
+    SetAll(Request.List, std::string(), kSNMPResultReset);
+    std::string caught;
+    bool failed = false;
+    try {
+        RunSteps();
+    } catch (const std::exception& e) {
+        failed = true;
+        caught = e.what();
+    } catch (...) {
+        failed = true;
+        caught = "Unknown exception";
+    }
+    // The keys were copied into the library's own session; none stays behind on the stack.
+    explicit_bzero(Session.securityAuthKey, sizeof Session.securityAuthKey);
+    explicit_bzero(Session.securityPrivKey, sizeof Session.securityPrivKey);
+    // A failed exchange may mean the engine data is stale (the agent restarted with another
+    // engine ID or boot count): the next request discovers the engine again. An answer with
+    // an SNMP error status came from the right engine and keeps it.
+    if (Config.Version == snmpverV3 && (failed || Outcome.Result < 0)) {
+        ForgetEngineIds(Record.Peer);
+    }
+    if (failed) {
+        ReportException(caught);
+    }
+    return Outcome;
+}
+
+void TSNMPNet::TAttempt::RunSteps() {
+    InitSession();
+    const std::int32_t keyResult = Config.Version == snmpverV3 ? SetSecurity() : kSNMPResultSuccess;
+    if (keyResult != kSNMPResultSuccess) {
+        SetResult(keyResult, "#N");
+        Log(" Init: Error " + std::to_string(keyResult));
+    } else if (void* handle = OpenSession(); handle != nullptr) {
+        ExchangeOnSession(handle);
+    }
+    State = TAttemptState::Finished;
+}
+
+void TSNMPNet::TAttempt::InitSession() {
+    Log(" Init Session");
+    hsw_snmp_sess_init(Index, &Session);
+    if (!PortFits16Bits(Config.Port)) {
+        throw std::out_of_range("Range check error: port " + std::to_string(Config.Port) +
+                                " does not fit 16 bits");
+    }
+    Record = TSessionRecord::FromConfig(Config);
+    Record.Apply(Session);
+    State = TAttemptState::NamesSet;
+    Log(" Init; Host: " + Record.Peer + ", Timeout: " + std::to_string(Config.Timeout) +
+        ", Version: " + std::to_string(static_cast<int>(Config.Version)));
+}
+
+// The SNMPv3 user, security level and protocols; the result of the key generation.
+std::int32_t TSNMPNet::TAttempt::SetSecurity() {
+    State = TAttemptState::V3SetupStarted;
+    Session.securityName = User.data();
+    Session.securityNameLen = User.size();
+    if (Config.AuthPass.empty()) {
+        State = TAttemptState::NoAuthChosen;
+        UseNoAuthentication(Session);
+        return kSNMPResultSuccess;
+    }
+    State = TAttemptState::AuthPassPresent;
+    const bool withPrivacy = !Config.EncPass.empty();
+    UsePrivacy(Session, withPrivacy, Config.EncMode);
+    State = TAttemptState::PrivProtocolChosen;
+    Session.securityAuthProto =
+        Config.AuthMode == authpHMACSHA96 ? kUsmHMACSHA1AuthProtocol : kUsmHMACMD5AuthProtocol;
+    Session.securityAuthProtoLen = kProtocolOidLength;
+    State = TAttemptState::AuthProtocolChosen;
+    return GenerateKeys(withPrivacy);
+}
+
+std::int32_t TSNMPNet::TAttempt::GenerateKeys(bool aWithPrivacy) {
+    Log(" Init: Generate KU");
+    if (!MakeKey(Config.AuthPass, Session.securityAuthKey, Session.securityAuthKeyLen)) {
+        State = TAttemptState::AuthKeyFailed;
+        return kSNMPResultGenerateAuth;
+    }
+    State = TAttemptState::AuthKeyMade;
+    if (!aWithPrivacy) {
+        return kSNMPResultSuccess;
+    }
+    State = TAttemptState::MakingPrivKey;
+    if (!MakeKey(Config.EncPass, Session.securityPrivKey, Session.securityPrivKeyLen)) {
+        State = TAttemptState::PrivKeyFailed;
+        return kSNMPResultGeneratePriv;
+    }
+    State = TAttemptState::PrivKeyMade;
+    return kSNMPResultSuccess;
+}
+
+// Both keys are hashed with the authentication protocol. The whole key buffer is offered:
+// Net-SNMP refuses to generate into less.
+template <std::size_t N>
+bool TSNMPNet::TAttempt::MakeKey(const std::string& aPassPhrase, u_char (&aKey)[N],
+                                 std::size_t& aKeyLength) {
+    aKeyLength = N;
+    return CachedGenerateKu(Index, Session.securityAuthProto, kProtocolOidLength, aPassPhrase, aKey,
+                            &aKeyLength) == 0;
+}
+
+// The open session's handle; none when the open failed (and the values say why).
+void* TSNMPNet::TAttempt::OpenSession() {
+    State = TAttemptState::OpeningSession;
+    if (Config.Version == snmpverV3) {
+        // A peer whose engine answered before needs no discovery exchange: the session is
+        // opened with that engine's IDs, as discovery would have set them.
+        KnownEngine = LookupEngineIds(Record.Peer);
+        if (KnownEngine) {
+            UseEngineIds(Session, *KnownEngine);
+        }
+    }
+    void* handle = nullptr;
+    if (TookAhead) {
+        // Opened on the helper thread from the same record.
+        handle = OpenedAhead.Release();
+    } else {
+        std::lock_guard guard(SessionOpenLock());
+        Log(" Session: Open");
+        handle = hsw_snmp_sess_open(Index, &Session);
+    }
+    State = TAttemptState::OpenCalled;
+    if (handle == nullptr) {
+        ReportOpenFailure();
+    }
+    return handle;
+}
+
+void TSNMPNet::TAttempt::ReportOpenFailure() {
+    State = TAttemptState::OpenFailed;
+    int systemError = 0;
+    int snmpError = 0;
+    TNetSnmpText message(Index);
+    hsw_snmp_error(Index, &Session, &systemError, &snmpError, message.Place());
+    State = TAttemptState::OpenErrorRead;
+    // An open that failed without an error number must still read as a failure.
+    Outcome.Result = snmpError != 0 ? snmpError : kSNMPResultOpenSession;
+    SetAll(Request.List,
+           "#N" + std::to_string(kSNMPResultOpenSession) + " " +
+               // Error texts keep their control characters other than line breaks.
+               Trimmed(WithoutFirstNoError(message.Text()), TBlankSet::BlankOrLineBreak),
+           Outcome.Result);
+    State = TAttemptState::OpenErrorHandled;
+}
+
+void TSNMPNet::TAttempt::ExchangeOnSession(void* aHandle) {
+    State = TAttemptState::SessionOpen;
+    TSessionHolder opened(Index, aHandle);
+    const bool closeOnHelper = Net.StartReadAhead(ReadAhead, TookAhead);
+    TPduHolder request(Index);
+    Log(" Session: Send Request");
+    if (!CreatePdu(request)) {
+        Log(" BulkWalk: Requires v2c or v3 ");
+        opened.Close();
+        Outcome = TAttemptOutcome{.Result = kSNMPResultBulkNeedsV2, .EndRequest = true};
+        return;
+    }
+    Log(" Session: Send Done");
+    State = TAttemptState::PduCreated;
+    if (request.Get() == nullptr) {
+        State = TAttemptState::CreatePduFailed;
+        SetResult(kSNMPResultCreatePdu, "#N");
+    } else {
+        AddVariables(request);
+        if (Outcome.Result != kSNMPResultSuccess) {
+            request.Reset();
+        } else {
+            SendAndDecode(request, aHandle);
+        }
+    }
+    State = TAttemptState::ClosingSession;
+    if (closeOnHelper) {
+        Net.FReadAhead->Close(TOpenedSession{Lease.Release(), opened.Release()});
+    } else {
+        opened.Close();
+    }
+    State = TAttemptState::SessionClosed;
+}
+
+// False, with no PDU made, for a GETBULK on a session below v2c. Any type other than GET and
+// GETBULK makes a GETNEXT.
+bool TSNMPNet::TAttempt::CreatePdu(TPduHolder& aPdu) const {
+    if (Request.PduType == kSNMPMsgGet) {
+        *aPdu.Place() = hsw_snmp_pdu_create(Index, SNMP_MSG_GET);
+    } else if (Request.PduType != kSNMPMsgGetBulk) {
+        *aPdu.Place() = hsw_snmp_pdu_create(Index, SNMP_MSG_GETNEXT);
+    } else if (Session.version < SNMP_VERSION_2c) {
+        return false;
+    } else {
+        *aPdu.Place() = hsw_snmp_pdu_create(Index, SNMP_MSG_GETBULK);
+        if (aPdu.Get() != nullptr) {
+            aPdu.Get()->non_repeaters = Request.NonRepeaters;
+            aPdu.Get()->max_repetitions = Request.MaxRepetitions;
+        }
+    }
+    return true;
+}
+
+// Every value's OID as a variable of the request; a value whose OID cannot be taken fails on
+// its own, and the attempt with it.
+void TSNMPNet::TAttempt::AddVariables(TPduHolder& aPdu) {
+    State = TAttemptState::AddingVariables;
+    for (int i = 0; i < Request.List.Count(); ++i) {
+        TOIDValue* value = Request.List.GetItem(i);
+        State = TAttemptState::ParsingOid;
+        oid name[kOidBufferLength];
+        std::size_t nameLength = kOidBufferLength;
+        if (hsw_read_objid(Index, value->oid().c_str(), name, &nameLength) == 0) {
+            State = TAttemptState::ParseOidFailed;
+            MarkFailed(*value, kSNMPResultConvertOid);
+            Outcome.Result = kSNMPResultConvertOid;
+            State = TAttemptState::ParseOidFailureMarked;
+            continue;
+        }
+        State = TAttemptState::OidParsed;
+        if (hsw_snmp_add_null_var(Index, aPdu.Get(), name, nameLength) == nullptr) {
+            State = TAttemptState::AddVariableFailed;
+            MarkFailed(*value, kSNMPResultAddOid);
+            Outcome.Result = kSNMPResultAddOid;
+        } else {
+            State = TAttemptState::VariableAdded;
+        }
+    }
+    State = TAttemptState::VariablesHandled;
+}
+
+void TSNMPNet::TAttempt::SendAndDecode(TPduHolder& aPdu, void* aHandle) {
+    const std::string handleText =
+        Logging ? std::to_string(reinterpret_cast<std::uintptr_t>(aHandle)) : std::string();
+    Log(" SynchResponse[" + handleText + "] Start ");
+    State = TAttemptState::Exchanging;
+    TPduHolder response(Index);
+    // Net-SNMP takes over the request PDU, whatever the outcome.
+    const int status =
+        hsw_snmp_sess_synch_response(Index, aHandle, aPdu.Release(), response.Place());
+    State = TAttemptState::Exchanged;
+    Log(" SynchResponse[" + handleText + "] Done:  Status=" + std::to_string(status));
+    if (status == kStatSuccess) {
+        if (Config.Version == snmpverV3 && response.Get() != nullptr) {
+            NoteEngineIds(Record.Peer, *response.Get(), KnownEngine);
+        }
+        Outcome.Result = Net.ProcessResponse(response.Get(), Request.List, Request.PduType,
+                                             Request.Signed, LogPrefix);
+    } else if (status == kStatTimeout || status == kSNMPResultNetSnmpTimeout) {
+        SetResult(kSNMPResultTimeout, "#N");
+        Log(" Timeout");
+        State = TAttemptState::TimeoutHandled;
+    } else {
+        ReportExchangeError(aHandle, status);
+    }
+}
+
+void TSNMPNet::TAttempt::ReportExchangeError(void* aHandle, int aStatus) {
+    State = TAttemptState::HandlingOtherError;
+    int systemError = 0;
+    int snmpError = 0;
+    TNetSnmpText message(Index);
+    hsw_snmp_sess_error(Index, aHandle, &systemError, &snmpError, message.Place());
+    Log(" Other Error: " + std::to_string(aStatus) + " " + std::to_string(snmpError) + " " +
+        message.Text());
+    if (snmpError == kSNMPResultNetSnmpTimeout) {
+        SetResult(kSNMPResultTimeout, "#N");
+    } else {
+        // A failed exchange without an error number must still read as a failure.
+        Outcome.Result = snmpError != 0 ? snmpError : kSNMPResultNetSnmpGeneric;
+        SetAll(Request.List, WithoutFirstNoError(message.Text()) + " ", Outcome.Result);
+    }
+    State = TAttemptState::OtherErrorHandled;
+}
+
+void TSNMPNet::TAttempt::ReportException(const std::string& aCaught) {
+    const std::string state = " (State=" + std::to_string(static_cast<int>(State)) + ")";
+    Log(" SNMPERR_EXCEPTION: " + aCaught + state);
+    Outcome.Result = kSNMPResultException;
+    SetAll(Request.List, "#N" + std::to_string(kSNMPResultException) + " " + aCaught + state,
+           Outcome.Result);
+}
 
 TSNMPNet::TSNMPNet() = default;
 TSNMPNet::~TSNMPNet() = default;
@@ -352,10 +904,10 @@ std::int32_t TSNMPNet::DoRequestValue(TOIDValue& aValue, std::uint8_t aPduType, 
 
 std::int32_t TSNMPNet::DoRequest(TOIDValueList& aList, std::uint8_t aPduType, bool aSigned,
                                  std::int32_t aMaxRepetitions, std::int32_t aNonRepeaters) {
+    const TRequest request{aList, aPduType, aSigned, aMaxRepetitions, aNonRepeaters};
     std::int32_t result = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const TAttemptOutcome outcome =
-            RunAttempt(attempt, aList, aPduType, aSigned, aMaxRepetitions, aNonRepeaters);
+        const TAttemptOutcome outcome = RunAttempt(attempt, request);
         result = outcome.Result;
         if (outcome.EndRequest || result == 0 || FConfig.Version != snmpverV3) {
             break;
@@ -364,13 +916,7 @@ std::int32_t TSNMPNet::DoRequest(TOIDValueList& aList, std::uint8_t aPduType, bo
     return result;
 }
 
-TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aList,
-                                               std::uint8_t aPduType, bool aSigned,
-                                               std::int32_t aMaxRepetitions,
-                                               std::int32_t aNonRepeaters) {
-    TAttemptOutcome outcome;
-    std::int32_t& result = outcome.Result;
-
+TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, const TRequest& aRequest) {
     if (aAttempt > 0) {
         FConfig.Reload = true;
     }
@@ -385,292 +931,14 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, TOIDValueList& aLis
         ahead ? ahead->Index
               : StartSession3(FConfig.Version == snmpverV3, FConfig.Reload, FConfig.SecurityId);
     FConfig.Reload = false;
-    TInstanceLease lease(index);
-    TSessionHolder openedAhead(index, ahead ? ahead->Handle : nullptr);
+    TAttempt attempt(*this, aRequest, index, ahead, readAhead, logging, aAttempt);
     if (index < 0) {
-        result = kSNMPResultNoSession;
-        SetAll(aList, "Could not create SNMP Session (" + std::to_string(index) + ")", result);
-        return outcome;
+        SetAll(aRequest.List, "Could not create SNMP Session (" + std::to_string(index) + ")",
+               kSNMPResultNoSession);
+        return TAttemptOutcome{.Result = kSNMPResultNoSession};
     }
-
-    if (!FConfig.Logfile.empty()) {
-        hsw_netsnmp_ds_set_boolean(index, kDsLibraryStore, kDsDumpPacket, 1);
-        hsw_snmp_enable_filelog(index, LogfileName(FConfig.Logfile, index).c_str(), 0);
-    }
-
-    const std::string P = logging ? "DoRequest[" + RightAligned2(aAttempt) + "]" : std::string();
-    const auto log = [&](const std::string& aText) {
-        if (logging) {
-            doOnInfo(P + aText);
-        }
-    };
-
-    SetAll(aList, std::string(), kSNMPResultReset);
-
-    int state = 2;
-    // Texts that the session record points at while the session is prepared and opened.
-    TSessionRecord record;
-    std::string& peer = record.Peer;
-    std::string user = FConfig.User;
-    const std::string& authPass = FConfig.AuthPass;
-    const std::string& encPass = FConfig.EncPass;
-    netsnmp_session session;
-    std::memset(&session, 0, sizeof session);
-    std::optional<TSNMPEngineIds> knownEngine;
-    std::string caught;
-    bool failed = false;
-    try {
-        log(" Init Session");
-        hsw_snmp_sess_init(index, &session);
-        if (!PortFits16Bits(FConfig.Port)) {
-            throw std::out_of_range("Range check error: port " + std::to_string(FConfig.Port) +
-                                    " does not fit 16 bits");
-        }
-        record = TSessionRecord::FromConfig(FConfig);
-        record.Apply(session);
-        state = 3;
-        log(" Init; Host: " + peer + ", Timeout: " + std::to_string(FConfig.Timeout) +
-            ", Version: " + std::to_string(static_cast<int>(FConfig.Version)));
-
-        std::int32_t keyResult = 0;
-        if (FConfig.Version == snmpverV3) {
-            state = 4;
-            session.securityName = user.data();
-            session.securityNameLen = user.size();
-            if (authPass.empty()) {
-                state = 13;
-                session.securityLevel = SNMP_SEC_LEVEL_NOAUTH;
-                session.securityAuthProto = kUsmNoAuthProtocol;
-                session.securityAuthProtoLen = kProtocolOidLength;
-                session.securityPrivProto = kUsmNoPrivProtocol;
-                session.securityPrivProtoLen = kProtocolOidLength;
-            } else {
-                state = 5;
-                const bool withPrivacy = !encPass.empty();
-                session.securityLevel =
-                    withPrivacy ? SNMP_SEC_LEVEL_AUTHPRIV : SNMP_SEC_LEVEL_AUTHNOPRIV;
-                if (!withPrivacy) {
-                    session.securityPrivProto = kUsmNoPrivProtocol;
-                } else if (FConfig.EncMode == DESPrivProtocol) {
-                    session.securityPrivProto = kUsmDESPrivProtocol;
-                } else {
-                    session.securityPrivProto = kUsmAESPrivProtocol;
-                }
-                session.securityPrivProtoLen = kProtocolOidLength;
-                state = 6;
-                session.securityAuthProto = FConfig.AuthMode == authpHMACSHA96
-                                                ? kUsmHMACSHA1AuthProtocol
-                                                : kUsmHMACMD5AuthProtocol;
-                session.securityAuthProtoLen = kProtocolOidLength;
-                state = 7;
-                log(" Init: Generate KU");
-                // The whole key buffer is offered: Net-SNMP refuses to generate into less.
-                session.securityAuthKeyLen = sizeof session.securityAuthKey;
-                if (CachedGenerateKu(index, session.securityAuthProto, kProtocolOidLength, authPass,
-                                     session.securityAuthKey, &session.securityAuthKeyLen) != 0) {
-                    state = 8;
-                    keyResult = kSNMPResultGenerateAuth;
-                } else {
-                    state = 9;
-                    if (withPrivacy) {
-                        state = 10;
-                        session.securityPrivKeyLen = sizeof session.securityPrivKey;
-                        if (CachedGenerateKu(index, session.securityAuthProto, kProtocolOidLength,
-                                             encPass, session.securityPrivKey,
-                                             &session.securityPrivKeyLen) != 0) {
-                            state = 11;
-                            keyResult = kSNMPResultGeneratePriv;
-                        } else {
-                            state = 12;
-                        }
-                    }
-                }
-            }
-        }
-
-        if (keyResult != 0) {
-            result = keyResult;
-            SetAll(aList, "#N", result);
-            log(" Init: Error " + std::to_string(result));
-        } else {
-            state = 14;
-            if (FConfig.Version == snmpverV3) {
-                // A peer whose engine answered before needs no discovery exchange: the session
-                // is opened with that engine's IDs, as discovery would have set them.
-                knownEngine = LookupEngineIds(peer);
-                if (knownEngine) {
-                    session.securityEngineID = knownEngine->SecurityEngineId.data();
-                    session.securityEngineIDLen = knownEngine->SecurityEngineId.size();
-                    if (!knownEngine->ContextEngineId.empty()) {
-                        session.contextEngineID = knownEngine->ContextEngineId.data();
-                        session.contextEngineIDLen = knownEngine->ContextEngineId.size();
-                    }
-                    session.flags |= SNMP_FLAGS_DONT_PROBE;
-                }
-            }
-            void* handle = nullptr;
-            if (ahead) {
-                // Opened on the helper thread from the same record.
-                handle = openedAhead.Release();
-            } else {
-                std::lock_guard guard(SessionOpenLock());
-                log(" Session: Open");
-                handle = hsw_snmp_sess_open(index, &session);
-            }
-            state = 15;
-            if (handle == nullptr) {
-                state = 34;
-                int systemError = 0;
-                int snmpError = 0;
-                TNetSnmpText message(index);
-                hsw_snmp_error(index, &session, &systemError, &snmpError, message.Place());
-                state = 35;
-                // An open that failed without an error number must still read as a failure.
-                result = snmpError != 0 ? snmpError : kSNMPResultOpenSession;
-                SetAll(aList,
-                       "#N" + std::to_string(kSNMPResultOpenSession) + " " +
-                           Trimmed(WithoutFirstNoError(message.Text())),
-                       result);
-                state = 36;
-            } else {
-                state = 16;
-                TSessionHolder opened(index, handle);
-                const bool closeOnHelper = StartReadAhead(readAhead, ahead.has_value());
-                TPduHolder request(index);
-                log(" Session: Send Request");
-                if (aPduType == kSNMPMsgGet) {
-                    *request.Place() = hsw_snmp_pdu_create(index, SNMP_MSG_GET);
-                } else if (aPduType == kSNMPMsgGetBulk) {
-                    if (session.version < SNMP_VERSION_2c) {
-                        log(" BulkWalk: Requires v2c or v3 ");
-                        opened.Close();
-                        outcome.Result = kSNMPResultBulkNeedsV2;
-                        outcome.EndRequest = true;
-                        return outcome;
-                    }
-                    *request.Place() = hsw_snmp_pdu_create(index, SNMP_MSG_GETBULK);
-                    if (request.Get() != nullptr) {
-                        request.Get()->non_repeaters = aNonRepeaters;
-                        request.Get()->max_repetitions = aMaxRepetitions;
-                    }
-                } else {
-                    *request.Place() = hsw_snmp_pdu_create(index, SNMP_MSG_GETNEXT);
-                }
-                log(" Session: Send Done");
-                state = 17;
-                if (request.Get() == nullptr) {
-                    state = 31;
-                    result = kSNMPResultCreatePdu;
-                    SetAll(aList, "#N", result);
-                } else {
-                    state = 18;
-                    for (int i = 0; i < aList.Count(); ++i) {
-                        TOIDValue* value = aList.GetItem(i);
-                        state = 19;
-                        oid name[kOidBufferLength];
-                        std::size_t nameLength = kOidBufferLength;
-                        if (hsw_read_objid(index, value->oid().c_str(), name, &nameLength) == 0) {
-                            state = 23;
-                            value->setString("#N");
-                            value->setSnmpresult(kSNMPResultConvertOid);
-                            result = kSNMPResultConvertOid;
-                            state = 24;
-                            continue;
-                        }
-                        state = 20;
-                        if (hsw_snmp_add_null_var(index, request.Get(), name, nameLength) ==
-                            nullptr) {
-                            state = 21;
-                            value->setString("#N");
-                            value->setSnmpresult(kSNMPResultAddOid);
-                            result = kSNMPResultAddOid;
-                        } else {
-                            state = 22;
-                        }
-                    }
-                    state = 25;
-                    if (result != 0) {
-                        request.Reset();
-                    } else {
-                        const std::string handleText =
-                            logging ? std::to_string(reinterpret_cast<std::uintptr_t>(handle))
-                                    : std::string();
-                        log(" SynchResponse[" + handleText + "] Start ");
-                        state = 26;
-                        TPduHolder response(index);
-                        // Net-SNMP takes over the request PDU, whatever the outcome.
-                        const int status = hsw_snmp_sess_synch_response(
-                            index, handle, request.Release(), response.Place());
-                        state = 27;
-                        log(" SynchResponse[" + handleText +
-                            "] Done:  Status=" + std::to_string(status));
-                        if (status == kStatSuccess) {
-                            if (FConfig.Version == snmpverV3 && response.Get() != nullptr) {
-                                NoteEngineIds(peer, *response.Get(), knownEngine);
-                            }
-                            result = ProcessResponse(response.Get(), aList, aPduType, aSigned, P);
-                        } else if (status == kStatTimeout || status == kNetSnmpErrTimeout) {
-                            result = kSNMPResultTimeout;
-                            SetAll(aList, "#N", result);
-                            log(" Timeout");
-                            state = 28;
-                        } else {
-                            state = 29;
-                            int systemError = 0;
-                            int snmpError = 0;
-                            TNetSnmpText message(index);
-                            hsw_snmp_sess_error(index, handle, &systemError, &snmpError,
-                                                message.Place());
-                            log(" Other Error: " + std::to_string(status) + " " +
-                                std::to_string(snmpError) + " " + message.Text());
-                            if (snmpError == kNetSnmpErrTimeout) {
-                                result = kSNMPResultTimeout;
-                                SetAll(aList, "#N", result);
-                            } else {
-                                // A failed exchange without an error number must still read
-                                // as a failure.
-                                result = snmpError != 0 ? snmpError : kNetSnmpErrGeneric;
-                                SetAll(aList, WithoutFirstNoError(message.Text()) + " ", result);
-                            }
-                            state = 30;
-                        }
-                    }
-                }
-                state = 32;
-                if (closeOnHelper) {
-                    FReadAhead->Close(TOpenedSession{lease.Release(), opened.Release()});
-                } else {
-                    opened.Close();
-                }
-                state = 33;
-            }
-        }
-        state = 37;
-    } catch (const std::exception& e) {
-        failed = true;
-        caught = e.what();
-    } catch (...) {
-        failed = true;
-        caught = "Unknown exception";
-    }
-    // The keys were copied into the library's own session; none stays behind on the stack.
-    explicit_bzero(session.securityAuthKey, sizeof session.securityAuthKey);
-    explicit_bzero(session.securityPrivKey, sizeof session.securityPrivKey);
-    // A failed exchange may mean the engine data is stale (the agent restarted with another
-    // engine ID or boot count): the next request discovers the engine again. An answer with
-    // an SNMP error status came from the right engine and keeps it.
-    if (FConfig.Version == snmpverV3 && (failed || result < 0)) {
-        ForgetEngineIds(peer);
-    }
-    if (failed) {
-        log(" SNMPERR_EXCEPTION: " + caught + " (State=" + std::to_string(state) + ")");
-        result = kSNMPResultException;
-        SetAll(aList,
-               "#N" + std::to_string(kSNMPResultException) + " " + caught +
-                   " (State=" + std::to_string(state) + ")",
-               result);
-    }
-    return outcome;
+    EnablePacketLog(index, FConfig.Logfile);
+    return attempt.Run();
 }
 
 void TSNMPNet::DoConfig(const THalIP& ip, THalPropertyMap& ConfigData) {
@@ -700,13 +968,13 @@ void TSNMPNet::SetConfigValues(TSNMPNet& aNet, const THalIP& ip, THalPropertyMap
             return present(aKey) && ConfigData.GetItem(aKey).AsBoolean();
         };
 
-        config.Port = ToInt32(integer("snmpport"), "snmpport");
-        if (present("timeout")) {
-            const std::int64_t seconds = integer("timeout");
+        config.Port = ToInt32(integer(kKeySnmpPort), kKeySnmpPort);
+        if (present(kKeyTimeout)) {
+            const std::int64_t seconds = integer(kKeyTimeout);
             constexpr std::int64_t kMicrosecondsPerSecond = 1000000;
             if (seconds > std::numeric_limits<std::int32_t>::max() / kMicrosecondsPerSecond ||
                 seconds < std::numeric_limits<std::int32_t>::min() / kMicrosecondsPerSecond) {
-                throw std::overflow_error("Integer overflow: \"timeout\" of " + text("timeout") +
+                throw std::overflow_error("Integer overflow: \"timeout\" of " + text(kKeyTimeout) +
                                           " seconds does not fit 32 bits in microseconds");
             }
             const std::int64_t microseconds = seconds * kMicrosecondsPerSecond;
@@ -714,49 +982,49 @@ void TSNMPNet::SetConfigValues(TSNMPNet& aNet, const THalIP& ip, THalPropertyMap
         } else {
             config.Timeout = 5000000;
         }
-        config.Reload = boolean("reload");
-        config.Context = present("snmpcontext") ? text("snmpcontext") : std::string();
+        config.Reload = boolean(kKeyReload);
+        config.Context = present(kKeySnmpContext) ? text(kKeySnmpContext) : std::string();
 
-        const std::string version = text("snmpversion");
-        if (version == "V1") {
+        const std::string version = text(kKeySnmpVersion);
+        if (version == kSnmpVersionV1) {
             config.Version = snmpverV1;
-            config.Community = text("snmpcommv1");
-        } else if (version == "V2") {
+            config.Community = text(kKeySnmpCommunityV1);
+        } else if (version == kSnmpVersionV2) {
             config.Version = snmpverV2c;
-            config.Community = text("snmpcommv2");
-        } else if (version == "V3") {
-            config.Sessionboot = ToInt32(integer("snmpv3boot"), "snmpv3boot");
+            config.Community = text(kKeySnmpCommunityV2);
+        } else if (version == kSnmpVersionV3) {
+            config.Sessionboot = ToInt32(integer(kKeySnmpV3Boot), kKeySnmpV3Boot);
             config.Version = snmpverV3;
-            config.User = text("snmpuser");
-            config.AuthPass = text("snmpauthpass");
+            config.User = text(kKeySnmpUser);
+            config.AuthPass = text(kKeySnmpAuthPass);
             config.AuthMode = static_cast<TipnsnmpmgrAuthenticationProtocols>(
-                AuthProtocolFromName(text("snmpauthmode")));
+                AuthProtocolFromName(text(kKeySnmpAuthMode)));
             config.EncMode = static_cast<TipnsnmpmgrEncodeProtocols>(
-                EncodeProtocolFromName(text("snmpencmode")));
-            config.EncPass = text("snmpencpass");
-            if (present("securityid")) {
-                config.SecurityId = ToInt32(integer("securityid"), "securityid");
+                EncodeProtocolFromName(text(kKeySnmpEncMode)));
+            config.EncPass = text(kKeySnmpEncPass);
+            if (present(kKeySecurityId)) {
+                config.SecurityId = ToInt32(integer(kKeySecurityId), kKeySecurityId);
             } else {
                 config.SecurityId = GetSecurityId(config);
-                ConfigData.GetItem("securityid").SetAsInteger(config.SecurityId);
+                ConfigData.GetItem(kKeySecurityId).SetAsInteger(config.SecurityId);
             }
         }
 
-        if (!text("snmpdelay").empty()) {
-            const std::int32_t delay = ToInt32(integer("snmpdelay"), "snmpdelay");
+        if (!text(kKeySnmpDelay).empty()) {
+            const std::int32_t delay = ToInt32(integer(kKeySnmpDelay), kKeySnmpDelay);
             // A negative pause would never end; above 100 ms the setting is taken as a typo.
             aNet.FDelay = delay > 100 ? 1 : std::max(delay, 0);
         } else {
             aNet.FDelay = 0;
         }
-        if (!text("retrysnmp").empty()) {
-            aNet.FRetry = boolean("retrysnmp") ? 3 : 1;
+        if (!text(kKeyRetrySnmp).empty()) {
+            aNet.FRetry = boolean(kKeyRetrySnmp) ? 3 : 1;
         } else {
             aNet.FRetry = 1;
         }
-        config.UseSingleGet = boolean("usesingleget");
-        config.UseBulkGetNext = present("usebulkgetnext") ? boolean("usebulkgetnext") : true;
-        config.Logfile = text("logfile");
+        config.UseSingleGet = boolean(kKeyUseSingleGet);
+        config.UseBulkGetNext = present(kKeyUseBulkGetNext) ? boolean(kKeyUseBulkGetNext) : true;
+        config.Logfile = text(kKeyLogfile);
     } catch (const TQorSNMPException&) {
         throw;
     } catch (const std::exception& e) {
@@ -765,132 +1033,46 @@ void TSNMPNet::SetConfigValues(TSNMPNet& aNet, const THalIP& ip, THalPropertyMap
 }
 
 std::string TSNMPNet::GetDebugDesc(TSNMPNet& /*aNet*/, THalPropertyMap& aConfigData) {
-    if (!aConfigData.Exists("timeout")) {
+    if (!aConfigData.Exists(kKeyTimeout)) {
         return {};
     }
-    return "timeout: " + aConfigData.GetItem("timeout").AsString();
+    return "timeout: " + aConfigData.GetItem(kKeyTimeout).AsString();
 }
 
 std::int32_t TSNMPNet::ProcessResponse(const snmp_pdu* aResponse, TOIDValueList& aList,
                                        std::uint8_t aPduType, bool aSigned,
                                        const std::string& aLogPrefix) {
-    std::int32_t result = 0;
-    if (aResponse == nullptr) {
-        result = kSNMPResultNoVariables;
-        SetAll(aList, "#N", result);
-        return result;
+    const TStatusOutcome status = TakeErrorStatus(aResponse, aList);
+    if (!status.ReadVariables) {
+        return status.Result;
     }
-    const long errorStatus = aResponse->errstat;
-    bool decode = false;
-    if (errorStatus == 0) {
-        decode = true;
-    } else if (errorStatus == kSNMPResultNoSuchName) {
-        result = kSNMPResultNoSuchName;
-        SetAll(aList, "#N", result);
-        decode = true;
-    } else {
-        // Statuses 1 and 3 to 17, and any status outside the defined range, are failures
-        // of the whole request: nothing of the answer is taken as data.
-        result = SaturatedInt32(errorStatus);
-        SetAll(aList, "#N", result);
-    }
-    if (!decode) {
-        return result;
-    }
-    if (aResponse->variables == nullptr && errorStatus == 0) {
-        result = kSNMPResultNoVariables;
-        SetAll(aList, "#N", result);
-        return result;
-    }
-
+    std::int32_t result = status.Result;
     const bool logging = hasOnInfo();
     const bool bulk = aPduType == kSNMPMsgGetBulk;
     int variableNumber = 0;
     for (const netsnmp_variable_list* variable = aResponse->variables; variable != nullptr;
          variable = variable->next_variable, ++variableNumber) {
         FVarType = variable->type;
-        const bool endOfMibView = variable->type == kAsnEndOfMibView;
-        int target = -1;
-        if (bulk) {
-            std::string oidText;
-            if (endOfMibView) {
-                oidText = kSNMPLastOidOfMibTree;
-                result = kSNMPResultEndOfMibView;
-            } else {
-                oidText = DottedOid(*variable);
-            }
-            if (variableNumber == 0 && aList.Count() > 0) {
-                TOIDValue* first = aList.GetItem(0);
-                first->setName(oidText);
-                first->setOid(oidText);
-                target = 0;
-            } else {
-                auto appended = std::make_unique<TOIDValue>(oidText, oidText, -1);
-                appended->setSigned(ovsGlobal);
-                // The list owns what it appends, even when it only refers to the caller's
-                // values; it may merge an answer whose name it already holds.
-                const TOIDValue* holder = aList.Add(std::move(appended));
-                for (int i = aList.Count() - 1; i >= 0; --i) {
-                    if (aList.GetItem(i) == holder) {
-                        target = i;
-                        break;
-                    }
-                }
-                if (target < 0) {
-                    continue;
-                }
-            }
-        } else if (aList.Count() == 1) {
-            target = 0;
-        } else {
-            const std::string oidText = DottedOid(*variable);
-            for (int i = 0; i < aList.Count(); ++i) {
-                if (aList.GetItem(i)->oid() == oidText) {
-                    target = i;
-                    break;
-                }
-            }
-            if (target < 0) {
-                continue;
-            }
+        const bool endOfMibView = bulk && variable->type == kAsnEndOfMibView;
+        if (endOfMibView) {
+            result = kSNMPResultEndOfMibView;
         }
-
+        const int target = bulk ? BulkTarget(aList, *variable, variableNumber == 0, endOfMibView)
+                                : RequestedTarget(aList, *variable);
+        if (target < 0) {
+            continue;
+        }
         TOIDValue& value = *aList.GetItem(target);
-        const std::uint8_t type = variable->type;
-        const bool nullByteFlag = (type == 0x03 || type == 0x04 || type == 0x44 || type == 0x45) &&
-                                  IsNullbyteOID(value.oid());
-        const bool valueSigned =
-            value.Signed() == ovsSigned || (value.Signed() == ovsGlobal && aSigned);
-        TSNMPVariableHelperParams params;
-        params.initRec(defaultFormatSettings(), valueSigned, logging, nullByteFlag);
-        std::uint8_t dataType = value.dataType();
-        DisplayHintType displayHint = value.displayHint();
-        value.setSnmpresult(
-            DecodeVariable(variable, *value.getHalVariantPtr(), params, dataType, displayHint));
-        value.setDisplayHint(displayHint);
-        value.setDataType(dataType);
-        if (errorStatus != 0 && aResponse->errindex == target + 1) {
-            value.setSnmpresult(SaturatedInt32(errorStatus));
-        }
-        if (endOfMibView && bulk) {
-            value.setSnmpresult(kSNMPResultEndOfMibView);
-        }
-        if (logging) {
-            if (result == 0) {
-                doOnInfo(aLogPrefix + ".Response[" + RightAligned2(target) + "]  " +
-                         value.getValueWithDescriptor(true, true));
-            } else {
-                doOnInfo(aLogPrefix + ".Response[" + std::to_string(target) +
-                         "]  Status: " + value.getSNMPResultDesc(true, true));
-            }
-        }
-        if (result == 0) {
+        DecodeInto(*this, value, *variable, aSigned, logging);
+        MarkAnswerStatus(value, *aResponse, target, endOfMibView);
+        LogAnswer(*this, logging, aLogPrefix, target, value, result);
+        if (result == kSNMPResultSuccess) {
             result = value.snmpresult();
         }
         if (aPduType == kSNMPMsgGetNext) {
             value.setOid(DottedOid(*variable));
         }
-        if (endOfMibView && bulk) {
+        if (endOfMibView) {
             break;
         }
     }

@@ -41,9 +41,9 @@ class TSNMPNet : public TSNMPObject {
 
   private:
     struct TAttemptOutcome;
-    TAttemptOutcome RunAttempt(int aAttempt, TOIDValueList& aList, std::uint8_t aPduType,
-                               bool aSigned, std::int32_t aMaxRepetitions,
-                               std::int32_t aNonRepeaters);
+    struct TRequest;
+    class TAttempt;  // the steps of one attempt and what they share
+    TAttemptOutcome RunAttempt(int aAttempt, const TRequest& aRequest);
     // Takes a response PDU into the list's values; returns the request result.
     std::int32_t ProcessResponse(const snmp_pdu* aResponse, TOIDValueList& aList,
                                  std::uint8_t aPduType, bool aSigned,

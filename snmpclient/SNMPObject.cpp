@@ -1,11 +1,11 @@
 #include "snmpclient/SNMPObject.h"
 
 #include <chrono>
-#include <ctime>
 #include <thread>
 
 #include "framework/HalIP.h"
 #include "framework/HalProperty.h"
+#include "framework/QorTime.h"
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/QorSNMPException.h"
@@ -15,17 +15,8 @@ namespace snmpwex {
 
 namespace {
 
-std::string NowText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
 void AddSensorLogLine(THalSensorLog& aTarget, const std::string& aText) {
-    aTarget.Lines.push_back("[INFO][" + NowText() + "] " + aText);
+    aTarget.Lines.push_back("[INFO][" + LocalDateTimeText() + "] " + aText);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "snmpclient/SNMPConfig.h"
+#include "snmpconst/SnmpResultCodes.h"
 
 namespace snmpwex {
 
@@ -33,23 +34,6 @@ struct THalSensorLog {
 inline constexpr std::uint8_t kSNMPMsgGet = 0xA0;
 inline constexpr std::uint8_t kSNMPMsgGetNext = 0xA1;
 inline constexpr std::uint8_t kSNMPMsgGetBulk = 0xA5;
-
-// Request results of the client's own (SNMP error statuses 1 to 17 and Net-SNMP's negative
-// error numbers come back as they are).
-inline constexpr std::int32_t kSNMPResultNoSuchName = 2;
-inline constexpr std::int32_t kSNMPResultEndOfMibView = 224;
-inline constexpr std::int32_t kSNMPResultReset = -1;
-inline constexpr std::int32_t kSNMPResultBulkNeedsV2 = -14;
-inline constexpr std::int32_t kSNMPResultNoVariables = -60;
-inline constexpr std::int32_t kSNMPResultTimeout = -2003;
-inline constexpr std::int32_t kSNMPResultAddOid = -2004;
-inline constexpr std::int32_t kSNMPResultCreatePdu = -2005;
-inline constexpr std::int32_t kSNMPResultOpenSession = -2006;
-inline constexpr std::int32_t kSNMPResultConvertOid = -2007;
-inline constexpr std::int32_t kSNMPResultException = -2008;
-inline constexpr std::int32_t kSNMPResultGenerateAuth = -2009;
-inline constexpr std::int32_t kSNMPResultGeneratePriv = -2010;
-inline constexpr std::int32_t kSNMPResultNoSession = -2011;
 
 // The OID text that a get-next answers at the end of the MIB: it lies outside every subtree
 // that starts with 1, so a walking caller stops.

@@ -35,7 +35,7 @@ constexpr auto kUnloadDelay = std::chrono::milliseconds(500);
 
 struct StartupState {
     std::mutex lock;
-    std::optional<SNMPLibraryLocations> locations;
+    std::optional<TSNMPLibraryLocations> locations;
     fs::path tempFolder;
     int lockFd = -1;
     int32_t result = 0;
@@ -197,7 +197,7 @@ std::u16string toUtf16(const std::string& text) {
     return out;
 }
 
-int32_t start(StartupState& s, const SNMPLibraryLocations& locations) {
+int32_t start(StartupState& s, const TSNMPLibraryLocations& locations) {
     releaseLock(s);
     s.locations = locations;
     std::error_code ec;
@@ -239,9 +239,9 @@ bool removeFoldersAfterStop(const StartupState& s) {
 
 }  // namespace
 
-SNMPLibraryLocations defaultSNMPLibraryLocations() {
-    SNMPLibraryLocations locations;
-    locations.dataFolder = dataFolder();
+TSNMPLibraryLocations DefaultSNMPLibraryLocations() {
+    TSNMPLibraryLocations locations;
+    locations.dataFolder = DataFolder();
     std::error_code ec;
     const fs::path program = fs::read_symlink("/proc/self/exe", ec);
     locations.source = (ec ? fs::current_path() : program.parent_path()) / kLibraryFile;
@@ -275,9 +275,9 @@ void CheckMibIndexes(const fs::path& folder) {
 }
 
 int32_t StartSNMPLibrary() {
-    SNMPLibraryLocations locations;
+    TSNMPLibraryLocations locations;
     try {
-        locations = defaultSNMPLibraryLocations();
+        locations = DefaultSNMPLibraryLocations();
     } catch (const fs::filesystem_error& e) {
         // Without a data folder there is no place for the copies: a failed start, not a crash.
         StartupState& s = state();
@@ -293,7 +293,7 @@ int32_t StartSNMPLibrary() {
     return StartSNMPLibrary(locations);
 }
 
-int32_t StartSNMPLibrary(const SNMPLibraryLocations& locations) {
+int32_t StartSNMPLibrary(const TSNMPLibraryLocations& locations) {
     StartupState& s = state();
     const std::lock_guard lock(s.lock);
     return start(s, locations);
@@ -318,7 +318,7 @@ int32_t RestartSNMPLibrary() {
     const std::lock_guard lock(s.lock);
     FreeSNMP();
     releaseLock(s);
-    return start(s, s.locations ? *s.locations : defaultSNMPLibraryLocations());
+    return start(s, s.locations ? *s.locations : DefaultSNMPLibraryLocations());
 }
 
 int32_t SNMPLibraryStartResult() {

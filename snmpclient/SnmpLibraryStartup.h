@@ -5,8 +5,8 @@
 
 // Program-wide start and stop of the SNMP wrapper library.
 
-// Where the start looks and writes. defaultSNMPLibraryLocations() gives the program's.
-struct SNMPLibraryLocations {
+// Where the start looks and writes. DefaultSNMPLibraryLocations() gives the program's.
+struct TSNMPLibraryLocations {
     // Per-user data folder; the temporary folders "dlltemp", "dlltemp1", ... live in it.
     std::filesystem::path dataFolder;
     // The SNMP library file handed to InitSNMP: halvernsnmp.so beside the program.
@@ -17,9 +17,9 @@ struct SNMPLibraryLocations {
     int tempFolderAttempts = 50;
 };
 
-// dataFolder() of the framework (created if missing), the program's folder +
+// DataFolder() of the framework (created if missing), the program's folder +
 // "halvernsnmp.so", and Net-SNMP's compiled-in persistent folder.
-SNMPLibraryLocations defaultSNMPLibraryLocations();
+TSNMPLibraryLocations DefaultSNMPLibraryLocations();
 
 // Repairs the index files, picks a fresh temporary folder and calls InitSNMP with a limit of
 // 100 copies per security id. Returns and keeps the start-up result: 0, or the negative
@@ -28,7 +28,7 @@ SNMPLibraryLocations defaultSNMPLibraryLocations();
 // cannot be deleted. Without a usable data folder the result is a negated errno (-ENOENT
 // when no home folder is known) and nothing is started.
 int32_t StartSNMPLibrary();
-int32_t StartSNMPLibrary(const SNMPLibraryLocations& locations);
+int32_t StartSNMPLibrary(const TSNMPLibraryLocations& locations);
 
 // FreeSNMP, then removes the temporary folders that no running program holds.
 void StopSNMPLibrary();

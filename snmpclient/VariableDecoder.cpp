@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "snmpconst/QorSNMPUtils.h"
+#include "snmpconst/SnmpResultCodes.h"
 #include "values/HalByteHelper.h"
 
 namespace snmpwex {
@@ -47,13 +48,6 @@ void TSNMPVariableHelperParams::initRec(const TFormatSettings& tfmt, bool tgtSig
 }
 
 namespace {
-
-constexpr int32_t kResultOk = 0;
-constexpr int32_t kResultWrongLength = 8;
-constexpr int32_t kResultUnknownType = -1001;
-constexpr int32_t kResultNoSuchObject = 222;
-constexpr int32_t kResultNoSuchInstance = 223;
-constexpr int32_t kResultEndOfMibView = 224;
 
 template <typename T>
 T readRaw(const uint8_t* p) {
@@ -130,7 +124,7 @@ int32_t DecodeVariable(const variable_list* variable, THalVariant& target,
     const size_t len = data != nullptr ? variable->val_len : 0;
 
     std::string msg;
-    int32_t result = kResultOk;
+    int32_t result = kSNMPResultSuccess;
     switch (type) {
         case ASN_INTEGER: {
             const int32_t v =
@@ -190,7 +184,7 @@ int32_t DecodeVariable(const variable_list* variable, THalVariant& target,
                 v = readRaw<uint32_t>(data);
             } else if (!read64(data, len, v)) {
                 msg = head + "wrong length";
-                result = kResultUnknownType;
+                result = kSNMPResultUnknownType;
                 break;
             }
             target.setUInt64(v);
@@ -201,21 +195,21 @@ int32_t DecodeVariable(const variable_list* variable, THalVariant& target,
         case ASN_OPAQUE_FLOAT:
             if (len != sizeof(float)) {
                 msg = " ASN_FLOAT: wrong length " + std::to_string(len);
-                result = kResultWrongLength;
+                result = kSNMPResultWrongLength;
                 break;
             }
             target.setFloat(readRaw<float>(data));
-            msg = " ASN_FLOAT: " + floatToText(readRaw<float>(data), params.fmt);
+            msg = " ASN_FLOAT: " + FloatToText(readRaw<float>(data), params.fmt);
             break;
         case ASN_DOUBLE:
         case ASN_OPAQUE_DOUBLE:
             if (len != sizeof(double)) {
                 msg = " ASN_DOUBLE: wrong length " + std::to_string(len);
-                result = kResultWrongLength;
+                result = kSNMPResultWrongLength;
                 break;
             }
             target.setDouble(readRaw<double>(data));
-            msg = " ASN_DOUBLE: " + floatToText(readRaw<double>(data), params.fmt);
+            msg = " ASN_DOUBLE: " + FloatToText(readRaw<double>(data), params.fmt);
             break;
         case ASN_INTEGER64:
         case ASN_OPAQUE_I64: {
@@ -224,7 +218,7 @@ int32_t DecodeVariable(const variable_list* variable, THalVariant& target,
             uint64_t bits = 0;
             if (!read64(data, len, bits)) {
                 msg = " ASN_INTEGER64/OPAQUE_I64: wrong length " + std::to_string(len);
-                result = kResultWrongLength;
+                result = kSNMPResultWrongLength;
                 break;
             }
             const auto v = static_cast<int64_t>(bits);
@@ -235,23 +229,23 @@ int32_t DecodeVariable(const variable_list* variable, THalVariant& target,
         case SNMP_NOSUCHOBJECT:
             target.setString("#N");
             msg = " SNMP_ERR_NOSUCHOBJECT";
-            result = kResultNoSuchObject;
+            result = kSNMPResultNoSuchObject;
             break;
         case SNMP_NOSUCHINSTANCE:
             target.setString("#N");
             msg = " SNMP_ERR_NOSUCHINSTANCE";
-            result = kResultNoSuchInstance;
+            result = kSNMPResultNoSuchInstance;
             break;
         case SNMP_ENDOFMIBVIEW:
             target.setString("#N");
             msg = " SNMP_ERR_ENDOFMIBVIEW";
-            result = kResultEndOfMibView;
+            result = kSNMPResultEndOfMibView;
             break;
         default:
-            target.setString("#N" + std::to_string(kResultUnknownType) + " " +
+            target.setString("#N" + std::to_string(kSNMPResultUnknownType) + " " +
                              std::to_string(type));
             msg = " SNMPERR_UNKNOWNDATATYPE";
-            result = kResultUnknownType;
+            result = kSNMPResultUnknownType;
             break;
     }
     if (params.wantMessage) {

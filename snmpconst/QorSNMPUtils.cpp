@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "snmpconst/SnmpResultCodes.h"
 #include "snmpconst/StandardLookupTables.h"
+#include "values/TextCase.h"
+#include "values/TextTrim.h"
 #include "values/ValueErrors.h"
 
 namespace snmpwex {
@@ -248,49 +251,16 @@ const TTypeTables& typeTables() {
     return tables;
 }
 
-// ASCII only: type names and MIB words are ASCII, and other bytes must pass unchanged.
-std::string asciiUpper(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return r;
-}
-
-std::string asciiLower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return r;
-}
-
-// Removes spaces and control characters at both ends.
-std::string_view trimmed(std::string_view s) {
-    auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!s.empty() && isBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && isBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 // The common part of both code-to-text functions; nullptr when the code has no text there.
 const std::string_view* commonCodeName(std::int32_t code) {
-    if (code >= 0 && code <= 17) {
+    if (code >= kSNMPResultSuccess && code <= kSNMPResultLastErrorStatus) {
         return &kErrorStatusNames[static_cast<std::size_t>(code)];
     }
-    if (code >= 222 && code <= 224) {
-        return &kExceptionNames[static_cast<std::size_t>(code - 222)];
+    if (code >= kSNMPResultNoSuchObject && code <= kSNMPResultEndOfMibView) {
+        return &kExceptionNames[static_cast<std::size_t>(code - kSNMPResultNoSuchObject)];
     }
-    if (code >= -2010 && code <= -2004) {
-        return &kClientErrorNames[static_cast<std::size_t>(code + 2010)];
+    if (code >= kSNMPResultGeneratePriv && code <= kSNMPResultAddOid) {
+        return &kClientErrorNames[static_cast<std::size_t>(code - kSNMPResultGeneratePriv)];
     }
     return nullptr;
 }
@@ -312,13 +282,13 @@ std::string repeatJoined(std::string_view item, int count, std::string_view sepa
 
 void TQorSNMPUtils::Initialize() {
     typeTables();
-    standardLookupTables();
+    StandardLookupTables();
 }
 
 std::string TQorSNMPUtils::GetSNMPDataTypeString(int aIndex) {
     if (aIndex < 0 || aIndex >= static_cast<int>(kTypeNameSlots)) {
-        throw ValueRangeError("SNMP data type code " + std::to_string(aIndex) +
-                              " is out of range 0..254");
+        throw TValueRangeError("SNMP data type code " + std::to_string(aIndex) +
+                               " is out of range 0..254");
     }
     return typeTables().names[static_cast<std::size_t>(aIndex)];
 }
@@ -329,7 +299,7 @@ std::string TQorSNMPUtils::toASNTypeString(int val) {
 
 std::uint8_t TQorSNMPUtils::fromASNTypeString(std::string_view val) {
     const auto& dict = typeTables().codeByName;
-    auto it = dict.find(asciiUpper(trimmed(val)));
+    auto it = dict.find(AsciiUpperText(TrimText(val)));
     return it == dict.end() ? 0 : it->second;
 }
 
@@ -338,7 +308,7 @@ std::uint8_t TQorSNMPUtils::convertMIBTypeToASNType(std::string_view typestring)
         return 0;
     }
     const auto& dict = typeTables().codeByMIBWord;
-    auto it = dict.find(asciiLower(typestring));
+    auto it = dict.find(AsciiLowerText(typestring));
     return it == dict.end() ? 0 : it->second;
 }
 
@@ -427,7 +397,7 @@ bool TQorSNMPUtils::IsSNMPDataType64Bit(int aVal) {
 }
 
 std::string TQorSNMPUtils::ConvertNetSNMPToASNType(std::string_view tname) {
-    std::string word = asciiUpper(tname);
+    std::string word = AsciiUpperText(tname);
     if (word == "HEX-STRING" || word == "STRING" || word == "NETWORK ADDRESS") {
         return "ASN_OCTET_STR";
     }
@@ -447,17 +417,18 @@ std::string TQorSNMPUtils::ConvertNetSNMPToASNType(std::string_view tname) {
 }
 
 std::string TQorSNMPUtils::GetSNMPErrorCodeString(std::int32_t code) {
-    if (code == 2) {
+    if (code == kSNMPResultNoSuchName) {
         return "No Such Name";
     }
     if (const std::string_view* name = commonCodeName(code)) {
         return std::string(*name);
     }
-    if (code == -1001) {
+    if (code == kSNMPResultUnknownType) {
         return "SNMPERR_UNKNOWNDATATYPE";
     }
-    if (code >= -65 && code <= -1) {
-        return std::string(kNetSNMPErrorNames[static_cast<std::size_t>(-code - 1)]);
+    if (code >= kSNMPResultNetSnmpLast && code <= kSNMPResultNetSnmpGeneric) {
+        return std::string(
+            kNetSNMPErrorNames[static_cast<std::size_t>(kSNMPResultNetSnmpGeneric - code)]);
     }
     return "Unknown Error [" + std::to_string(code) + "]";
 }
@@ -467,13 +438,13 @@ std::string TQorSNMPUtils::ConvertNetSNMPReturnToString(std::int32_t code) {
         return std::string(*name);
     }
     switch (code) {
-        case -2011:
+        case kSNMPResultNoSession:
             return "SNMPERR_NOSESSION";
-        case -2003:
+        case kSNMPResultTimeout:
             return "SNMPERR_TIMEOUT";
-        case -1002:
+        case kSNMPResultNoVariable:
             return "SNMPERR_NOVAR";
-        case -1001:
+        case kSNMPResultUnknownType:
             return "SNMPERR_UNKNOWNDATATYPE";
         default:
             return "Unknown SNMP ERR(" + std::to_string(code) + ")";

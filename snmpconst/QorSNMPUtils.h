@@ -26,7 +26,7 @@ class TQorSNMPUtils {
 
     // The registered name of a type code 0..254 ("ASN_INTEGER", "ASN_UNSIGNED", ...), or
     // "UNDEFINED" for a code without a name. A code outside 0..254 (255 included) is a range
-    // error: it throws ValueRangeError (values/ValueErrors.h) naming the code.
+    // error: it throws TValueRangeError (values/ValueErrors.h) naming the code.
     static std::string GetSNMPDataTypeString(int aIndex);
     // Same as GetSNMPDataTypeString.
     static std::string toASNTypeString(int val);
@@ -95,7 +95,7 @@ class TQorSNMPUtils {
     // is unknown. The entry lives as long as the program.
     static const TDeviceTypes* getLookupEntry(std::string_view devtype, std::string_view key);
     // The whole dictionary of a group, or nullptr for an unknown group.
-    static const TDeviceTypesStringKeyObjectDictionary* getLookupDictionary(
+    static const TDeviceTypesStringKeyObjectDictionary* GetLookupDictionary(
         std::string_view devtype);
 };
 

@@ -124,14 +124,14 @@ TStandardLookupTables build() {
 
 }  // namespace
 
-const TStandardLookupTables& standardLookupTables() {
+const TStandardLookupTables& StandardLookupTables() {
     static const TStandardLookupTables tables = build();
     return tables;
 }
 
-const TDeviceTypesStringKeyObjectDictionary* TQorSNMPUtils::getLookupDictionary(
+const TDeviceTypesStringKeyObjectDictionary* TQorSNMPUtils::GetLookupDictionary(
     std::string_view devtype) {
-    const TStandardLookupTables& t = standardLookupTables();
+    const TStandardLookupTables& t = StandardLookupTables();
     if (devtype == kAutonomousType) {
         return &t.autonomousTypes;
     }
@@ -157,7 +157,7 @@ const TDeviceTypesStringKeyObjectDictionary* TQorSNMPUtils::getLookupDictionary(
 }
 
 const TDeviceTypes* TQorSNMPUtils::getLookupEntry(std::string_view devtype, std::string_view key) {
-    const TDeviceTypesStringKeyObjectDictionary* dict = getLookupDictionary(devtype);
+    const TDeviceTypesStringKeyObjectDictionary* dict = GetLookupDictionary(devtype);
     return dict == nullptr ? nullptr : dict->find(key);
 }
 

@@ -17,6 +17,6 @@ struct TStandardLookupTables {
 };
 
 // Built on first call (thread-safe), never changed afterwards.
-const TStandardLookupTables& standardLookupTables();
+const TStandardLookupTables& StandardLookupTables();
 
 }  // namespace snmpwex

@@ -24,7 +24,7 @@ bool isDigit(char c) {
 
 }  // namespace
 
-TFormatSettings defaultFormatSettings() {
+TFormatSettings DefaultFormatSettings() {
     std::lock_guard<std::mutex> lock(overrideMutex());
     if (overrideSlot()) {
         return *overrideSlot();
@@ -32,33 +32,21 @@ TFormatSettings defaultFormatSettings() {
     return TFormatSettings{};
 }
 
-void setDefaultFormatSettingsOverride(const TFormatSettings& aFmt) {
+void SetDefaultFormatSettingsOverride(const TFormatSettings& aFmt) {
     std::lock_guard<std::mutex> lock(overrideMutex());
     overrideSlot() = aFmt;
 }
 
-void clearDefaultFormatSettingsOverride() {
+void ClearDefaultFormatSettingsOverride() {
     std::lock_guard<std::mutex> lock(overrideMutex());
     overrideSlot().reset();
 }
 
-TFormatSettings resolveFormatSettings(TFormatSettingsPtr aFmt) {
-    return aFmt ? *aFmt : defaultFormatSettings();
+TFormatSettings ResolveFormatSettings(TFormatSettingsPtr aFmt) {
+    return aFmt ? *aFmt : DefaultFormatSettings();
 }
 
-std::string_view trimText(std::string_view aText) {
-    size_t begin = 0;
-    size_t end = aText.size();
-    while (begin < end && static_cast<unsigned char>(aText[begin]) <= 32) {
-        ++begin;
-    }
-    while (end > begin && static_cast<unsigned char>(aText[end - 1]) <= 32) {
-        --end;
-    }
-    return aText.substr(begin, end - begin);
-}
-
-std::string floatToText(double aValue, const TFormatSettings& aFmt) {
+std::string FloatToText(double aValue, const TFormatSettings& aFmt) {
     if (std::isnan(aValue)) {
         return "NAN";
     }
@@ -117,7 +105,7 @@ std::string floatToText(double aValue, const TFormatSettings& aFmt) {
     return result;
 }
 
-std::optional<uint64_t> parseUInt64(std::string_view aText) {
+std::optional<uint64_t> ParseUInt64(std::string_view aText) {
     if (!aText.empty() && aText.front() == '+') {
         aText.remove_prefix(1);
     }
@@ -132,7 +120,7 @@ std::optional<uint64_t> parseUInt64(std::string_view aText) {
     return value;
 }
 
-std::optional<int64_t> parseInt64(std::string_view aText) {
+std::optional<int64_t> ParseInt64(std::string_view aText) {
     bool negative = false;
     if (!aText.empty() && (aText.front() == '-' || aText.front() == '+')) {
         negative = aText.front() == '-';
@@ -141,7 +129,7 @@ std::optional<int64_t> parseInt64(std::string_view aText) {
     if (aText.empty() || !isDigit(aText.front())) {
         return std::nullopt;
     }
-    const auto magnitude = parseUInt64(aText);
+    const auto magnitude = ParseUInt64(aText);
     if (!magnitude) {
         return std::nullopt;
     }
@@ -158,7 +146,7 @@ std::optional<int64_t> parseInt64(std::string_view aText) {
     return static_cast<int64_t>(*magnitude);
 }
 
-std::optional<double> parseFloat(std::string_view aText, const TFormatSettings& aFmt) {
+std::optional<double> ParseFloat(std::string_view aText, const TFormatSettings& aFmt) {
     // Validate the shape first so that only digits, one separator and an exponent pass;
     // from_chars would otherwise accept "inf", "nan" and hexadecimal forms.
     std::string normalized;

@@ -18,23 +18,20 @@ using TFormatSettingsPtr = const TFormatSettings*;
 
 // The process's number format ("." decimal, "," thousands), or the program-wide override
 // when one is set. Returns a copy; safe to call from any thread.
-TFormatSettings defaultFormatSettings();
-void setDefaultFormatSettingsOverride(const TFormatSettings& aFmt);
-void clearDefaultFormatSettingsOverride();
+TFormatSettings DefaultFormatSettings();
+void SetDefaultFormatSettingsOverride(const TFormatSettings& aFmt);
+void ClearDefaultFormatSettingsOverride();
 
 // Resolves a possibly null pointer to the settings to use.
-TFormatSettings resolveFormatSettings(TFormatSettingsPtr aFmt);
-
-// Removes bytes <= 32 (blanks, control characters, NUL) from both ends.
-std::string_view trimText(std::string_view aText);
+TFormatSettings ResolveFormatSettings(TFormatSettingsPtr aFmt);
 
 // General float text: up to 15 significant digits, fixed notation unless the exponent is
 // >= 15 or the value is below 1E-5 ("1.84467440737096E19"); "NAN", "INF", "-INF".
-std::string floatToText(double aValue, const TFormatSettings& aFmt);
+std::string FloatToText(double aValue, const TFormatSettings& aFmt);
 
 // Strict parsers: the whole text (no trimming) must be the number; nullopt otherwise.
 // Decimal integers take an optional sign; floats take digits with the settings' decimal
 // separator and an optional exponent, no thousands separators, no "inf"/"nan".
-std::optional<int64_t> parseInt64(std::string_view aText);
-std::optional<uint64_t> parseUInt64(std::string_view aText);
-std::optional<double> parseFloat(std::string_view aText, const TFormatSettings& aFmt);
+std::optional<int64_t> ParseInt64(std::string_view aText);
+std::optional<uint64_t> ParseUInt64(std::string_view aText);
+std::optional<double> ParseFloat(std::string_view aText, const TFormatSettings& aFmt);

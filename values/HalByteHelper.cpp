@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "values/FormatSettings.h"
+#include "values/TextTrim.h"
 #include "values/ValueErrors.h"
 
 namespace {
@@ -32,14 +33,14 @@ std::vector<std::string_view> splitPieces(std::string_view aString, std::string_
 }
 
 [[noreturn]] void throwNotAnInteger(std::string_view piece) {
-    throw ValueConversionError("'" + std::string(piece) + "' is not a valid integer value");
+    throw TValueConversionError("'" + std::string(piece) + "' is not a valid integer value");
 }
 
 // One piece as a 32-bit integer: signed decimal, or 1 to 8 hex digits taken as 32 bits.
 int32_t parsePiece(std::string_view rawPiece, StringValueMode mode) {
-    const std::string_view piece = trimText(rawPiece);
+    const std::string_view piece = TrimText(rawPiece);
     if (mode == StringValueMode::eDecimal) {
-        const auto value = parseInt64(piece);
+        const auto value = ParseInt64(piece);
         if (!value || *value < INT32_MIN || *value > INT32_MAX) {
             throwNotAnInteger(rawPiece);
         }
@@ -168,7 +169,7 @@ std::string ByteHelper::EncodeStrToByteStr(std::string_view aString, StringValue
     std::string result;
     BytestoString(result, bytes.data(), bytes.size());
     if (result.size() != bytes.size()) {
-        throw ValueAbortError("ByteHelper.EncodeStrToIntStr: Error converting size wrong");
+        throw TValueAbortError("ByteHelper.EncodeStrToIntStr: Error converting size wrong");
     }
     return result;
 }
@@ -187,7 +188,7 @@ std::string ByteHelper::EncodeStrToIntStr(std::string_view aString, StringValueM
     std::string result;
     BytestoString(result, bytes.data(), bytes.size());
     if (result.size() != bytes.size()) {
-        throw ValueAbortError("ByteHelper.EncodeStrToIntStr: Error converting size wrong");
+        throw TValueAbortError("ByteHelper.EncodeStrToIntStr: Error converting size wrong");
     }
     return result;
 }
@@ -236,7 +237,7 @@ TEndian ByteHelper::toEndian(std::string_view aVal) {
     return TEndian::Little;
 }
 
-std::string ByteHelper::toDisplayText(std::string_view aBytes) {
+std::string ByteHelper::ToDisplayText(std::string_view aBytes) {
     static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
     std::string result;
     result.reserve(aBytes.size());
@@ -282,8 +283,8 @@ std::string ByteHelper::toDisplayText(std::string_view aBytes) {
 uint32_t TSMIv2BitStringUtility::getBitCount(uint32_t aByteCount) {
     const uint64_t bits = static_cast<uint64_t>(aByteCount) * 8;
     if (bits > UINT32_MAX) {
-        throw ValueRangeError("Bit count of " + std::to_string(aByteCount) +
-                              " bytes is out of range for unsigned 32-bit integer");
+        throw TValueRangeError("Bit count of " + std::to_string(aByteCount) +
+                               " bytes is out of range for unsigned 32-bit integer");
     }
     return static_cast<uint32_t>(bits);
 }
@@ -359,7 +360,7 @@ bool TSMIv2BitStringUtility::bitStringToBytes(const uint8_t* aSrcPtr, size_t aSr
         return false;
     }
     if (aOffsetBits % 8 != 0) {
-        throw ValueError("BitString: Partial bit not yet supported");
+        throw TValueError("BitString: Partial bit not yet supported");
     }
     const uint64_t n = std::min<uint64_t>(aBits, static_cast<uint64_t>(aTgtLen) * 8);
     if (n == 0) {

@@ -42,7 +42,7 @@ class ByteHelper {
 
     // Splits at delim (an empty delim keeps one piece); each trimmed piece is a decimal
     // (optionally signed, 32-bit) or hex (up to 8 digits) number giving its low 8 bits.
-    // An empty text gives no bytes; a piece that is no number raises ValueConversionError.
+    // An empty text gives no bytes; a piece that is no number raises TValueConversionError.
     static TBytes DecodeStrToTByte(std::string_view aString, StringValueMode mode,
                                    std::string_view delim);
     static std::string EncodeStrToByteStr(std::string_view aString, StringValueMode mode,
@@ -68,7 +68,7 @@ class ByteHelper {
     static TEndian toEndian(std::string_view aVal);
 
     // Text for a person: invalid UTF-8 sequences become U+FFFD, NUL and all valid bytes stay.
-    static std::string toDisplayText(std::string_view aBytes);
+    static std::string ToDisplayText(std::string_view aBytes);
 };
 
 // SNMPv2 SMI BITS values: bit 0 is the most significant bit of the first byte.
@@ -83,7 +83,7 @@ class TSMIv2BitStringUtility {
     };
     static constexpr tIndexStru kNoBit{4294967295u, 255};
 
-    // aByteCount * 8; ValueRangeError when that does not fit 32 bits.
+    // aByteCount * 8; TValueRangeError when that does not fit 32 bits.
     static uint32_t getBitCount(uint32_t aByteCount);
     // Byte and bit of aBitIndex, or kNoBit when the bit lies beyond aByteCount bytes.
     static tIndexStru getIndexStruct(uint32_t aBitIndex, uint32_t aByteCount);
@@ -105,7 +105,7 @@ class TSMIv2BitStringUtility {
     // Converts aBits SMI bits from bit aOffsetBits on into mirrored target bytes. False
     // without target or source, or when either is shorter than (offset + bits) / 8 bytes,
     // or the bits reach beyond byte 255. An offset that is not a whole byte raises
-    // ValueError "BitString: Partial bit not yet supported".
+    // TValueError "BitString: Partial bit not yet supported".
     static bool bitStringToBytes(const uint8_t* aSrcPtr, size_t aSrclen, uint32_t aBits,
                                  uint8_t* aTgtPtr, size_t aTgtLen, uint32_t aOffsetBits);
     static bool bitStringToBytes(std::span<const uint8_t> aSrc, uint32_t aBits,

@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "values/TextTrim.h"
+
 namespace {
 
 using VT = THalVarType;
@@ -46,7 +48,7 @@ const char* typeName() {
 
 template <typename T>
 [[noreturn]] void throwRange(const std::string& valueText) {
-    throw ValueRangeError("Value " + valueText + " is out of range for " + typeName<T>());
+    throw TValueRangeError("Value " + valueText + " is out of range for " + typeName<T>());
 }
 
 template <typename T, typename V>
@@ -58,7 +60,7 @@ T checkedCast(V value) {
 }
 
 [[noreturn]] void throwNotANumber(std::string_view text) {
-    throw ValueConversionError("'" + std::string(text) + "' is not a valid integer value");
+    throw TValueConversionError("'" + std::string(text) + "' is not a valid integer value");
 }
 
 // Inline data widths by type code; 0 for codes without a fixed width.
@@ -158,12 +160,12 @@ T floatToInteger(double f) {
     const double t = std::trunc(f);
     if constexpr (std::is_same_v<T, uint64_t>) {
         if (t < 0 || t >= kTwoPow64) {
-            throwRange<T>(floatToText(f, defaultFormatSettings()));
+            throwRange<T>(FloatToText(f, DefaultFormatSettings()));
         }
         return static_cast<uint64_t>(t);
     } else {
         if (t < -kTwoPow63 || t >= kTwoPow63) {
-            throwRange<T>(floatToText(f, defaultFormatSettings()));
+            throwRange<T>(FloatToText(f, DefaultFormatSettings()));
         }
         const auto whole = static_cast<int64_t>(t);
         if constexpr (std::is_same_v<T, uint32_t> || std::is_same_v<T, int64_t>) {
@@ -179,7 +181,7 @@ T floatToFloatTarget(double f) {
     if constexpr (std::is_same_v<T, float>) {
         if (std::isfinite(f) &&
             std::fabs(f) > static_cast<double>(std::numeric_limits<float>::max())) {
-            throwRange<float>(floatToText(f, defaultFormatSettings()));
+            throwRange<float>(FloatToText(f, DefaultFormatSettings()));
         }
     }
     return static_cast<T>(f);
@@ -321,8 +323,8 @@ void THalVariant::setDouble(double aVal) {
 
 void THalVariant::storeByteString(const uint8_t* aData, size_t aLen, uint16_t aType) {
     if (aLen > static_cast<size_t>(INT32_MAX - 1)) {
-        throw ValueRangeError("Byte string length " + std::to_string(aLen) +
-                              " is out of range for signed 32-bit integer");
+        throw TValueRangeError("Byte string length " + std::to_string(aLen) +
+                               " is out of range for signed 32-bit integer");
     }
     if (aData == nullptr) {
         aLen = 0;
@@ -479,16 +481,16 @@ T toInteger(const THalVariant& v, const Stored& st, T aDefVal) {
             break;
     }
     const std::string raw = v.getString();
-    const std::string_view text = trimText(raw);
+    const std::string_view text = TrimText(raw);
     if constexpr (kIsI32 || kIsI64) {
-        const auto parsed = parseInt64(text);
+        const auto parsed = ParseInt64(text);
         if (!parsed) {
             return aDefVal;
         }
         // The 32-bit target keeps the low 32 bits.
         return static_cast<T>(*parsed);
     } else if constexpr (kIsU32 || kIsU64) {
-        const auto parsed = parseUInt64(text);
+        const auto parsed = ParseUInt64(text);
         if (!parsed) {
             return aDefVal;
         }
@@ -499,7 +501,7 @@ T toInteger(const THalVariant& v, const Stored& st, T aDefVal) {
             if (text.empty()) {
                 return aDefVal;
             }
-            const auto parsed = parseInt64(text);
+            const auto parsed = ParseInt64(text);
             if (!parsed || !std::in_range<int32_t>(*parsed)) {
                 throwNotANumber(text);
             }
@@ -516,7 +518,7 @@ T toInteger(const THalVariant& v, const Stored& st, T aDefVal) {
         if (text.empty()) {
             return aDefVal;
         }
-        const auto parsed = parseUInt64(text);
+        const auto parsed = ParseUInt64(text);
         if (!parsed) {
             throwNotANumber(text);
         }
@@ -536,7 +538,7 @@ T toFloat(const THalVariant& v, const Stored& st, TFormatSettingsPtr aFmt, T aDe
         case StoredKind::HeapString:
         case StoredKind::InlineString: {
             const std::string raw = v.getString();
-            const auto parsed = parseFloat(trimText(raw), resolveFormatSettings(aFmt));
+            const auto parsed = ParseFloat(TrimText(raw), ResolveFormatSettings(aFmt));
             if (!parsed) {
                 return aDefVal;
             }
@@ -709,7 +711,7 @@ std::string THalVariant::getString() const {
         case StoredKind::Unsigned:
             return std::to_string(st.u);
         case StoredKind::Float:
-            return floatToText(st.f, defaultFormatSettings());
+            return FloatToText(st.f, DefaultFormatSettings());
         case StoredKind::HeapString:
         case StoredKind::InlineString:
             return std::string(getPAnsiChar(), dataByteLength());
@@ -738,9 +740,9 @@ uint64_t THalVariant::reInterpretBitStrAsUInt64(uint32_t aCount, uint32_t aOffse
 
 bool THalVariant::setValue(uint16_t aDataType, std::string_view aValue,
                            TFormatSettingsPtr aFmtSpec) {
-    const std::string_view text = trimText(aValue);
+    const std::string_view text = TrimText(aValue);
     auto asInt32 = [&]() -> std::optional<int64_t> {
-        const auto parsed = parseInt64(text);
+        const auto parsed = ParseInt64(text);
         if (!parsed || !std::in_range<int32_t>(*parsed)) {
             return std::nullopt;
         }
@@ -771,7 +773,7 @@ bool THalVariant::setValue(uint16_t aDataType, std::string_view aValue,
         }
         case VT::hvtSingle:
         case VT::hvtDouble: {
-            const auto v = parseFloat(text, resolveFormatSettings(aFmtSpec));
+            const auto v = ParseFloat(text, ResolveFormatSettings(aFmtSpec));
             if (!v) {
                 return false;
             }
@@ -787,7 +789,7 @@ bool THalVariant::setValue(uint16_t aDataType, std::string_view aValue,
         case VT::hvtWord:
         case VT::hvtUInteger:
         case VT::hvtInt64: {
-            const auto v = parseInt64(text);
+            const auto v = ParseInt64(text);
             if (!v) {
                 return false;
             }
@@ -811,7 +813,7 @@ bool THalVariant::setValue(uint16_t aDataType, std::string_view aValue,
             return true;
         }
         case VT::hvtUInt64: {
-            const auto v = parseUInt64(text);
+            const auto v = ParseUInt64(text);
             if (!v) {
                 return false;
             }

@@ -67,8 +67,8 @@ struct THalVariantRec {
 static_assert(sizeof(THalVariantRec) == 18, "THalVariantRec must stay packed");
 
 // One value of an SNMP variable in binary form, converted on demand. Getters raise
-// ValueRangeError when the value does not fit the target; the 8- and 16-bit getters raise
-// ValueConversionError for a text that is no number; the other getters return their
+// TValueRangeError when the value does not fit the target; the 8- and 16-bit getters raise
+// TValueConversionError for a text that is no number; the other getters return their
 // default for such text. Defaults without argument: the target type's maximum (NaN for
 // floats).
 class THalVariant {
@@ -198,11 +198,11 @@ class THalVariant {
     uint64_t reInterpretBitStrAsUInt64(uint32_t aCount, uint32_t aOffset, uint64_t aDefVal) const;
 
     // Trimmed text stored as type aDataType (see the type codes); false when the text is no
-    // number of that type; ValueRangeError when the number does not fit. Unknown codes
+    // number of that type; TValueRangeError when the number does not fit. Unknown codes
     // store nothing and give true.
     bool setValue(uint16_t aDataType, std::string_view aValue,
                   TFormatSettingsPtr aFmtSpec = nullptr);
-    // The number stored as type aDataType (range-checked, ValueRangeError); true.
+    // The number stored as type aDataType (range-checked, TValueRangeError); true.
     bool setValue(uint16_t aDataType, uint64_t aValue, TFormatSettingsPtr aFmtSpec = nullptr);
 
     // Byte-swaps the data in place for Big (ByteHelper::ByteSwap with element type aDataSz).

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         TProgramLifetime program;
         bool failed = false;
         if (program.StartResult() != 0) {
-            runner.reportStartupResult(program.StartResult());
+            runner.ReportStartupResult(program.StartResult());
             failed = true;
         }
         failed = RunTests(runner, command) || failed;

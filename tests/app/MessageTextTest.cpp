@@ -111,7 +111,7 @@ TEST(MessageDisplayText, CatalogueMessagesNameTheirNumberAndParameters) {
     EXPECT_EQ(other.find("eth0,x"), std::string::npos) << other;
 }
 
-// --- durationText and hexBytes -----------------------------------------------------------
+// --- DurationText and HexBytes -----------------------------------------------------------
 
 struct DurationCase {
     std::int64_t seconds;
@@ -125,7 +125,7 @@ void PrintTo(const DurationCase& c, std::ostream* out) {
 class DurationTextTest : public ::testing::TestWithParam<DurationCase> {};
 
 TEST_P(DurationTextTest, InWords) {
-    EXPECT_EQ(durationText(GetParam().seconds), GetParam().text);
+    EXPECT_EQ(DurationText(GetParam().seconds), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,16 +145,16 @@ INSTANTIATE_TEST_SUITE_P(
                       DurationCase{-90061, "-25 hours 1 minute"}));
 
 TEST(DurationText, ExtremeValuesGiveWords) {
-    EXPECT_EQ(durationText(std::numeric_limits<std::int64_t>::max()), "106751991167300 days");
-    EXPECT_EQ(durationText(std::numeric_limits<std::int64_t>::min()), "-106751991167300 days");
+    EXPECT_EQ(DurationText(std::numeric_limits<std::int64_t>::max()), "106751991167300 days");
+    EXPECT_EQ(DurationText(std::numeric_limits<std::int64_t>::min()), "-106751991167300 days");
 }
 
 TEST(HexBytes, UpperCasePairsJoinedByDashes) {
-    EXPECT_EQ(hexBytes("ABC"), "41-42-43");
-    EXPECT_EQ(hexBytes("abc"), "61-62-63");
-    EXPECT_EQ(hexBytes(""), "");
-    EXPECT_EQ(hexBytes(std::string("\x00\xff\x0a", 3)), "00-FF-0A");
-    EXPECT_EQ(hexBytes("\xc3\xa4"), "C3-A4");
+    EXPECT_EQ(HexBytes("ABC"), "41-42-43");
+    EXPECT_EQ(HexBytes("abc"), "61-62-63");
+    EXPECT_EQ(HexBytes(""), "");
+    EXPECT_EQ(HexBytes(std::string("\x00\xff\x0a", 3)), "00-FF-0A");
+    EXPECT_EQ(HexBytes("\xc3\xa4"), "C3-A4");
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CustomCase{"signed_integer", "1.3.6.1.4.1.99999.1.1.0", TReadAs::raInteger,
                                  true, "ASN_INTEGER", "-42 (OK)"},
                       CustomCase{"hex", "1.3.6.1.2.1.1.5.0", TReadAs::raHexBytes, false,
-                                 "ASN_OCTET_STR", hexBytes("snmpwex-agent")},
+                                 "ASN_OCTET_STR", HexBytes("snmpwex-agent")},
                       // the client's value text of the exception followed by the result code, as
                       // the check reports it
                       CustomCase{"missing_object", "1.3.6.1.4.1.99999.1.9.0", TReadAs::raString,
@@ -167,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  "#N SNMP_EXCEPTION_NOSUCHOBJECT222"},
                       CustomCase{"letters", "abc", TReadAs::raString, false, "ASN_UNIVERSAL",
                                  "Error converting OID (SNMP error # -2007)"}),
-    [](const ::testing::TestParamInfo<CustomCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CustomCase>& aInfo) {
+        return std::string(aInfo.param.name);
+    });
 
 TEST_F(RunnerAgentTest, ShortPassPhraseIsReportedAsAValue) {
     TRunnerSettings s = Settings(TRequestKind::rkCustomOid);

@@ -72,7 +72,7 @@ TEST(RunnerWork, BlankOidsStopAfterTheVersionLine) {
 TEST(RunnerWork, HeaderListsLocalAddressesOrTheSelectedOne) {
     RecordingHost host;
     TRunner runner(host);
-    runner.setCaption("Cap - 1.2.3");
+    runner.SetCaption("Cap - 1.2.3");
     runner.RegisterRequest(TRequestKind::rkScript, [](TRunner&) {});
     TRunnerSettings s = DeviceSettings(TRequestKind::rkScript);
     s.localIps = {"10.0.0.2", "10.0.0.3"};
@@ -135,7 +135,7 @@ TEST_P(FillSettingsTest, MapsTheControls) {
     TRunner runner(host);
     std::vector<std::string> keys;
     THalPropertyMap seen;
-    runner.RegisterRequest(TRequestKind::rkScript, [&](TRunner& r) { seen.Assign(r.data()); });
+    runner.RegisterRequest(TRequestKind::rkScript, [&](TRunner& r) { seen.Assign(r.Data()); });
     TRunnerSettings s = DeviceSettings(TRequestKind::rkScript);
     GetParam().change(s);
     runner.work(s);
@@ -216,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Controls, FillSettingsTest,
                                                    {{"snmpauthmode", "authpHMACSHA96"},
                                                     {"snmpencmode", "AESPrivProtocol"}},
                                                    {}}),
-                         [](const ::testing::TestParamInfo<MapCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<MapCase>& aInfo) {
+                             return std::string(aInfo.param.name);
                          });
 
 TEST(FillSettings, ReloadCarriesAChangedCredentialIntoOneTest) {
@@ -225,13 +225,13 @@ TEST(FillSettings, ReloadCarriesAChangedCredentialIntoOneTest) {
     TRunner runner(host);
     std::vector<std::string> reloads;
     runner.RegisterRequest(TRequestKind::rkScript, [&](TRunner& r) {
-        reloads.push_back(r.data()["reload"].AsString());
+        reloads.push_back(r.Data()["reload"].AsString());
         // Entries a request adds stay only until the next test starts.
-        r.data()["ipversion"].SetAsInteger(1);
+        r.Data()["ipversion"].SetAsInteger(1);
     });
-    runner.setSnmpv3Changed();
+    runner.SetSnmpv3Changed();
     runner.work(DeviceSettings(TRequestKind::rkScript));
-    EXPECT_TRUE(runner.data().Exists("ipversion"));
+    EXPECT_TRUE(runner.Data().Exists("ipversion"));
     runner.work(DeviceSettings(TRequestKind::rkScript));
     EXPECT_EQ(reloads, (std::vector<std::string>{"1", "0"}));
 }
@@ -299,9 +299,9 @@ TEST(RunnerWork, CleanRunReportsNoError) {
 TEST(RunnerStartup, FailedStartIsReportedWithTheNegatedCode) {
     RecordingHost host;
     TRunner runner(host);
-    runner.reportStartupResult(0);
+    runner.ReportStartupResult(0);
     EXPECT_TRUE(host.errors.empty());
-    runner.reportStartupResult(-2);
+    runner.ReportStartupResult(-2);
     EXPECT_EQ(host.errors,
               (std::vector<std::string>{"snmpwex|Could not start SNMP, system error code: 2"}));
 }

@@ -65,7 +65,7 @@ std::string Literal(const std::string& aText) {
 }
 
 std::string HeaderPattern() {
-    return Literal("P: " + DefaultRunnerCaption() + " Computername: " + computerName() +
+    return Literal("P: " + DefaultRunnerCaption() + " Computername: " + ComputerName() +
                    " Interface: ()");
 }
 

@@ -111,7 +111,7 @@ TEST(InterfaceNames, TypeNamesKeepTheirExactTextAndNumbersOutsideAreDecimal) {
 // ---- multiget layouts -------------------------------------------------------------------------
 
 TEST(MultigetRounds, FixedOidSetsInRequestOrder) {
-    const std::vector<TMultigetRound> rounds = multigetRounds(7);
+    const std::vector<TMultigetRound> rounds = MultigetRounds(7);
     ASSERT_EQ(rounds.size(), 13u);
     const std::string in = "1.3.6.1.2.1.2.2.1.10.7", type = "1.3.6.1.2.1.2.2.1.3.7",
                       status = "1.3.6.1.2.1.2.2.1.8.7", speed = "1.3.6.1.2.1.2.2.1.5.7",
@@ -138,7 +138,7 @@ TEST(MultigetRounds, FixedOidSetsInRequestOrder) {
                   "1.3.6.1.2.1.2.2.1.17.7", "1.3.6.1.2.1.2.2.1.12.7", "1.3.6.1.2.1.2.2.1.18.7",
                   "1.3.6.1.2.1.2.2.1.14.7", "1.3.6.1.2.1.2.2.1.20.7", "1.3.6.1.2.1.2.2.1.13.7",
                   "1.3.6.1.2.1.2.2.1.19.7", "1.3.6.1.2.1.2.2.1.15.7", "1.3.6.1.2.1.1.3.0"}));
-    for (const TMultigetRound& round : multigetRounds(0)) {
+    for (const TMultigetRound& round : MultigetRounds(0)) {
         for (const std::string& oid : round.oids) {
             EXPECT_TRUE(oid.ends_with(".0")) << oid;
         }
@@ -146,9 +146,9 @@ TEST(MultigetRounds, FixedOidSetsInRequestOrder) {
 }
 
 TEST(MultigetRounds, SpinValueIsTruncatedTowardZero) {
-    EXPECT_EQ(multigetIndexOf(3.9), 3);
-    EXPECT_EQ(multigetIndexOf(-2.5), -2);
-    EXPECT_EQ(multigetIndexOf(0.0), 0);
+    EXPECT_EQ(MultigetIndexOf(3.9), 3);
+    EXPECT_EQ(MultigetIndexOf(-2.5), -2);
+    EXPECT_EQ(MultigetIndexOf(0.0), 0);
 }
 
 // ---- found line of the OID library scan -------------------------------------------------------
@@ -160,13 +160,13 @@ TEST(OidLibFoundLine, UnitDataTypeAndKind) {
     row[4] = "things";
     row[11] = "0";
     row[22] = "ASN_INTEGER";
-    EXPECT_EQ(oidLibFoundDetails(row), ", unit: things, data type: ASN_INTEGER, kind: scalar");
+    EXPECT_EQ(OidLibFoundDetails(row), ", unit: things, data type: ASN_INTEGER, kind: scalar");
     row[4] = "";
     row[11] = "1";
     row[22] = "";
-    EXPECT_EQ(oidLibFoundDetails(row), ", unit: -, data type: -, kind: table");
+    EXPECT_EQ(OidLibFoundDetails(row), ", unit: -, data type: -, kind: table");
     // A short row (basic group only) has no data type column.
-    EXPECT_EQ(oidLibFoundDetails(std::vector<std::string>(18)), ", unit: -, data type: -, kind: -");
+    EXPECT_EQ(OidLibFoundDetails(std::vector<std::string>(18)), ", unit: -, data type: -, kind: -");
 }
 
 // ---- request kinds against simulated devices --------------------------------------------------
@@ -396,8 +396,8 @@ TEST_F(ScanDeviceTest, OidLibraryScanOfBrokenFiles) {
         EXPECT_EQ(found.front(), c.found) << text;
         if (c.rows == 0) {
             // Nothing was read, so nothing was read back from the device either.
-            EXPECT_EQ(runner.data()["oid"].RowCount(), 0);
-            EXPECT_EQ(runner.data()["oid"].ColCount(), 18);
+            EXPECT_EQ(runner.Data()["oid"].RowCount(), 0);
+            EXPECT_EQ(runner.Data()["oid"].ColCount(), 18);
         }
     }
 }
@@ -424,7 +424,7 @@ TEST_F(ScanDeviceTest, OidTableHasOneRowOfEighteenColumnsPerEntry) {
     TRunnerSettings settings = Settings(TRequestKind::rkOidLib);
     settings.oidLibFile = test::TestDataPath("scan-small.oidlib");
     runner.work(settings);
-    THalProperty& table = runner.data()["oid"];
+    THalProperty& table = runner.Data()["oid"];
     ASSERT_EQ(table.RowCount(), 5);
     EXPECT_EQ(table.ColCount(), 18);
     EXPECT_EQ(table.Data(0, 0), "1.3.6.1.4.1.99999.1.1.0");

@@ -92,7 +92,7 @@ class ScriptAgentTest : public ::testing::Test {
         scripts_ = pattern;
         // Each test starts with an empty packet log.
         std::error_code ignored;
-        fs::remove(dataFolder() / "packets.log", ignored);
+        fs::remove(DataFolder() / "packets.log", ignored);
     }
     void TearDown() override {
         std::error_code ignored;
@@ -255,13 +255,13 @@ TEST_F(ScriptAgentTest, TwoLoggedReadsAppendTwoRunBlocks) {
     // The packet log writes nothing into the test's own log.
     EXPECT_EQ(logged.size(), plain.size()) << ::testing::PrintToString(logged);
 
-    const fs::path log = dataFolder() / "packets.log";
+    const fs::path log = DataFolder() / "packets.log";
     const std::vector<std::string> lines = SplitLines(ReadFile(log));
     struct stat info {};
     ASSERT_EQ(::stat(log.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_TRUE(TemporaryFiles(dataFolder()).empty())
-        << ::testing::PrintToString(TemporaryFiles(dataFolder()));
+    EXPECT_TRUE(TemporaryFiles(DataFolder()).empty())
+        << ::testing::PrintToString(TemporaryFiles(DataFolder()));
 
     // Block: empty line, "#Run " + date and time, empty line, dump lines, empty line.
     std::vector<std::size_t> runs;
@@ -310,9 +310,9 @@ TEST_F(ScriptAgentTest, LaterRequestsOfAScriptLeaveNoDumpBehind) {
         "multiget = 1.3.6.1.2.1.1.5.0\nget = 1.3.6.1.2.1.1.6.0\n",
         s);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "T: value: snmpwex-agent"), 1);
-    EXPECT_TRUE(TemporaryFiles(dataFolder()).empty())
-        << ::testing::PrintToString(TemporaryFiles(dataFolder()));
-    const std::vector<std::string> log = SplitLines(ReadFile(dataFolder() / "packets.log"));
+    EXPECT_TRUE(TemporaryFiles(DataFolder()).empty())
+        << ::testing::PrintToString(TemporaryFiles(DataFolder()));
+    const std::vector<std::string> log = SplitLines(ReadFile(DataFolder() / "packets.log"));
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const std::string& l) { return l.starts_with("#Run "); }),
               2)

@@ -106,7 +106,7 @@ TEST(ScriptFile, ByteOrderMarksSelectTheEncodingAndLineBreaksAreCrLfOrBoth) {
     TempFolder folder;
     for (const Case& c : cases) {
         const fs::path file = folder.write("script.txt", c.bytes);
-        EXPECT_EQ(loadScriptLines(file), expected) << c.name;
+        EXPECT_EQ(LoadScriptLines(file), expected) << c.name;
     }
 }
 
@@ -130,7 +130,7 @@ TEST(ScriptFile, LineEndsAndBrokenUtf16) {
           "A\xEF\xBF\xBD"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(decodeScriptText(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(DecodeScriptText(c.bytes), c.lines) << testing::PrintToString(c.bytes);
     }
 }
 
@@ -138,7 +138,7 @@ TEST(ScriptFile, UnreadableFilesRaise) {
     TempFolder folder;
     for (const fs::path& file : {folder.path() / "missing.txt", folder.path()}) {
         try {
-            loadScriptLines(file);
+            LoadScriptLines(file);
             ADD_FAILURE() << "no error for " << file;
         } catch (const std::runtime_error& e) {
             EXPECT_TRUE(
@@ -169,7 +169,7 @@ TEST(ScriptFile, MultigetArgumentSplitting) {
         {"  ", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(splitMultigetArgument(c.argument), c.items) << c.argument;
+        EXPECT_EQ(SplitMultigetArgument(c.argument), c.items) << c.argument;
     }
 }
 
@@ -191,7 +191,7 @@ class ScriptLinesTest : public ::testing::Test {
             script.sleep = [this](std::chrono::milliseconds aTime) {
                 slept.push_back(aTime.count());
             };
-            scanScript(aRunner, script);
+            ScanScript(aRunner, script);
         });
         TRunnerSettings s;
         s.address = "192.0.2.1";
@@ -265,7 +265,7 @@ TEST(PacketLogLine, OffsetsBecomeSixHexDigitsOtherLinesComments) {
         {" 16: 30", "# 16: 30"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(rewritePacketLine(c.line), c.rewritten) << c.line;
+        EXPECT_EQ(RewritePacketLine(c.line), c.rewritten) << c.line;
     }
 }
 

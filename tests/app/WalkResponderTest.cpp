@@ -104,7 +104,7 @@ TEST_F(WalkTest, GoldenTranscriptOfASubtree) {
                       Literal("T: Walk  1.3.6.1.2.1.2.2.1.1 "),
                       Literal("T: 1.3.6.1.2.1.2.2.1.1.1 = \"1\" [ASN_INTEGER]"),
                       Literal("T: 1.3.6.1.2.1.2.2.1.1.2 = \"2\" [ASN_INTEGER]"), Literal("P: ")});
-    EXPECT_FALSE(runner.isWalkRunning());
+    EXPECT_FALSE(runner.IsWalkRunning());
     // Progress for the first variable and a last one with the total.
     ASSERT_GE(host.progress.size(), 2u);
     EXPECT_EQ(host.progress.front().percent, -1);
@@ -188,7 +188,7 @@ TEST_F(WalkTest, TheSameOidAgainEndsTheWalkWithoutAnErrorLine) {
               (std::vector<std::string>{"T: 1.3.6.1.2.1.2.2.1.1.1 = \"1\" [ASN_INTEGER]"}));
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("returned same OID"), std::string::npos) << host.errors[0];
-    EXPECT_FALSE(runner.isWalkRunning()) << "the walk mark is cleared on every end";
+    EXPECT_FALSE(runner.IsWalkRunning()) << "the walk mark is cleared on every end";
 }
 
 TEST_F(WalkTest, StopEndsTheWalkAndLastsOneTest) {
@@ -217,7 +217,7 @@ TEST_F(WalkTest, UnresolvableAddressEndsTheTestWithAnError) {
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("no-such-host.invalid"), std::string::npos) << host.errors[0];
     EXPECT_EQ(responder.requestCount(), 0u);
-    EXPECT_FALSE(runner.isWalkRunning());
+    EXPECT_FALSE(runner.IsWalkRunning());
 }
 
 TEST_F(WalkTest, ListReadLogsOneLinePerOid) {

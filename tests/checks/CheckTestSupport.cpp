@@ -21,7 +21,7 @@ void SnmpLibraryEnvironment::SetUp() {
         throw std::runtime_error("cannot create a temporary folder");
     }
     gRoot = pattern;
-    SNMPLibraryLocations locations;
+    TSNMPLibraryLocations locations;
     locations.dataFolder = gRoot / "data";
     locations.persistFolder = gRoot / "persist";
     locations.source =

@@ -32,8 +32,8 @@ TEST(OidSubtree, MembershipNeedsTheDotAndMoreArcs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.oid) + " below " + c.root);
-        EXPECT_EQ(isInSubtree(c.oid, c.root), c.inside);
-        EXPECT_EQ(subtreeSuffix(c.oid, c.root), c.suffix);
+        EXPECT_EQ(IsInSubtree(c.oid, c.root), c.inside);
+        EXPECT_EQ(SubtreeSuffix(c.oid, c.root), c.suffix);
     }
 }
 

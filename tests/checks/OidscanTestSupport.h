@@ -83,16 +83,9 @@ inline OidscanRun RunOidscan(THalPropertyMap& aSettings) {
         run.Library = message.Data().GetItem("library").AsString();
     }
     if (message.Data().Exists("metaresult")) {
-        THalProperty& table = message.Data().GetItem("metaresult");
-        run.Columns = table.ColCount();
-        for (std::int32_t row = 0; row < table.RowCount(); ++row) {
-            std::vector<std::string> cells;
-            for (std::int32_t column = 0; column < table.ColCount(); ++column) {
-                cells.push_back(table.Data(row, column));
-            }
-            run.Rows.push_back(std::move(cells));
-        }
+        run.Columns = message.Data().GetItem("metaresult").ColCount();
     }
+    run.Rows = message.ResultRows();
     return run;
 }
 

@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         CounterCase{"zero_32bit_skipped_with_usedportsonly",
                     [](SimInterface& i) { i.without64Bit().zeroCounters(); }, true, false, false,
                     "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& aInfo) { return std::string(aInfo.param.name); });
 
 // ---- versions and the walked column -------------------------------------------------------
 
@@ -423,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"007", "123"},
                  {"7:<uplink>", "123"}},
         NameCase{"source_none", "[port]", "2", {"007", "123"}, {"7", "123"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& aInfo) { return std::string(aInfo.param.name); });
 
 TEST_F(PortscanSimulated, NameSourceColumnHoldsTheRawText) {
     auto interfaces = SimulatedDevice::makeInterfaces(1);
@@ -655,7 +655,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](THalPropertyMap& s) { s["snmpversion"].SetAsString("V1"); }},
         RequirementCase{"v3_without_user",
                         [](THalPropertyMap& s) { s["snmpversion"].SetAsString("V3"); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& aInfo) { return std::string(aInfo.param.name); });
 
 struct SpeedCase {
     std::int64_t speed;

@@ -46,16 +46,7 @@ ScanRun RunScan(THalPropertyMap& aSettings) {
     run.ErrorCode = message.ErrorCode();
     run.Msg = message.Msg();
     run.HasTable = message.Data().Exists("metaresult");
-    if (run.HasTable) {
-        THalProperty& table = message.Data().GetItem("metaresult");
-        for (std::int32_t row = 0; row < table.RowCount(); ++row) {
-            std::vector<std::string> cells;
-            for (std::int32_t column = 0; column < table.ColCount(); ++column) {
-                cells.push_back(table.Data(row, column));
-            }
-            run.Rows.push_back(std::move(cells));
-        }
-    }
+    run.Rows = message.ResultRows();
     return run;
 }
 

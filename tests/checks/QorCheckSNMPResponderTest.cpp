@@ -160,7 +160,7 @@ const ConversionCase kConversions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Conversion, ::testing::ValuesIn(kConversions),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& aInfo) { return std::string(aInfo.param.name); });
 
 // --- failed reads ---------------------------------------------------------------------------
 
@@ -216,7 +216,7 @@ const FailureCase kFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadFailure, ::testing::ValuesIn(kFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& aInfo) { return std::string(aInfo.param.name); });
 
 TEST_F(CheckOnScriptedDevice, UnresolvableHostGivesSocketCodeFromTheResolver) {
     FData["host"].SetAsString("no-such-device.invalid");
@@ -431,7 +431,7 @@ TEST_F(CheckOnScriptedDevice, UptimeBeyond32BitsLeavesWorkAfterTheRecordsAreFill
     FDevice.Set(VarBind::integer(kValueOid, 4));
     TQorCheckSNMPCustom check;
     TQorCheckResultMessage message;
-    EXPECT_THROW(check.Work(FData, message), ValueRangeError);
+    EXPECT_THROW(check.Work(FData, message), TValueRangeError);
     EXPECT_EQ(Records(message), (std::vector<RecordView>{{qeInteger, 0, 4}}));
 }
 

@@ -77,13 +77,13 @@ TEST_F(PlatformPaths, DataFolderFollowsTheFirstSetVariable) {
         const ScopedEnv appData("APPDATA", under(c.appData));
         const ScopedEnv xdg("XDG_DATA_HOME", under(c.xdg));
         const ScopedEnv home("HOME", under(c.home));
-        const fs::path folder = dataFolder();
+        const fs::path folder = DataFolder();
         EXPECT_EQ(folder, root / c.expected);
         struct stat info {};
         ASSERT_EQ(stat(folder.c_str(), &info), 0);
         EXPECT_TRUE(S_ISDIR(info.st_mode));
         EXPECT_EQ(info.st_mode & 0777, 0700u);
-        EXPECT_EQ(dataFolder(), folder) << "a second call finds the existing folder";
+        EXPECT_EQ(DataFolder(), folder) << "a second call finds the existing folder";
     }
 }
 
@@ -92,7 +92,7 @@ TEST_F(PlatformPaths, DataFolderThatIsAFileIsAnError) {
     std::FILE* f = std::fopen((root / "snmpwex").c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    EXPECT_THROW(dataFolder(), fs::filesystem_error);
+    EXPECT_THROW(DataFolder(), fs::filesystem_error);
 }
 
 TEST(ComputerName, VariableFirstThenHostName) {
@@ -100,15 +100,15 @@ TEST(ComputerName, VariableFirstThenHostName) {
     ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
     {
         const ScopedEnv name("COMPUTERNAME", "BENCH-PC");
-        EXPECT_EQ(computerName(), "BENCH-PC");
+        EXPECT_EQ(ComputerName(), "BENCH-PC");
     }
     {
         const ScopedEnv name("COMPUTERNAME", "");
-        EXPECT_EQ(computerName(), host);
+        EXPECT_EQ(ComputerName(), host);
     }
     {
         const ScopedEnv name("COMPUTERNAME", std::nullopt);
-        EXPECT_EQ(computerName(), host);
+        EXPECT_EQ(ComputerName(), host);
     }
 }
 

@@ -163,6 +163,21 @@ TEST(MetaResultMessage, DumpCloneAndWire) {
     EXPECT_EQ(wire.Data().GetItem("metaresult").Data(0, 1), "eth0");
 }
 
+TEST(MetaResultMessage, ResultRowsHoldEveryCellOfTheTable) {
+    TQorMetaCheckResultMessage m;
+    EXPECT_TRUE(m.ResultRows().empty());
+    EXPECT_FALSE(m.Data().Exists("metaresult"));  // asking creates no table
+
+    THalProperty& table = m.Data().GetItem("metaresult");
+    table.AddColumns(2);
+    table.SetData(0, 0, "1");
+    table.SetData(0, 2, "up");
+    table.AddRow();
+    table.SetData(1, 1, "eth1");
+    const std::vector<std::vector<std::string>> expected = {{"1", "", "up"}, {"", "eth1", ""}};
+    EXPECT_EQ(m.ResultRows(), expected);
+}
+
 TEST(CoreMessages, WireRoundTrips) {
     const auto store = RoundTrip(TQorStoreSettingMessage("lastvalue", "42"));
     EXPECT_EQ(store.FKey, "lastvalue");

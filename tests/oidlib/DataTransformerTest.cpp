@@ -190,7 +190,7 @@ TEST(DelimitedText, SplitsExactlyWithQuotesProtectingTheDelimiter) {
         {"\"open,end", {"open,end"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(splitDelimitedText(c.text, ','), c.items) << c.text;
+        EXPECT_EQ(SplitDelimitedText(c.text, ','), c.items) << c.text;
     }
 }
 

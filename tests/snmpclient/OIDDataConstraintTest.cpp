@@ -90,7 +90,7 @@ TEST(TOIDValueConstraint, AnItemThatIsNoNumberOfTheTypeIsAConversionError) {
         [] { TOIDValueConstraintUInt64(eSuppression, "-5", ','); },
     };
     for (size_t i = 0; i < bad.size(); ++i) {
-        EXPECT_THROW(bad[i](), ValueConversionError) << "case " << i;
+        EXPECT_THROW(bad[i](), TValueConversionError) << "case " << i;
     }
 }
 
@@ -184,7 +184,7 @@ TEST(TOIDDataConstraintList, AddConstraintByVariantTypeAndByTypeName) {
     }
     EXPECT_EQ(list.Count(), 6);
     EXPECT_THROW(list.GetItem(6), std::out_of_range);
-    EXPECT_THROW(list.AddConstraint("ASN_INTEGER", eSuppression, "x"), ValueConversionError);
+    EXPECT_THROW(list.AddConstraint("ASN_INTEGER", eSuppression, "x"), TValueConversionError);
     EXPECT_EQ(list.Count(), 6);
 
     TOIDValue ten;

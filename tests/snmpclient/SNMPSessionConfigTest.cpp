@@ -10,6 +10,7 @@
 
 #include "framework/HalIP.h"
 #include "framework/HalProperty.h"
+#include "snmpclient/LocalIpChoice.h"
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SNMPNet.h"
 #include "snmpclient/SNMPSecurity.h"
@@ -62,6 +63,21 @@ TEST(SNMPSessionConfig, ReadsPeerVersionAndDefaultsFromTheMap) {
     net.DoConfig(IP("fe80::1"), map);
     EXPECT_EQ(net.GetConfig().Host, "udp6:[fe80::1]");
     EXPECT_EQ(net.GetConfig().LocalIp, "::2");
+}
+
+TEST(SNMPSessionConfig, LocalIpChoiceAnyKeepsTheBindingAndAnAddressSetsIt) {
+    THalPropertyMap map;
+    V2Settings(map);
+    TSNMPNet net;
+    ApplyLocalIpChoice(net, "127.0.0.3");
+    ApplyLocalIpChoice(net, kLocalIpAny);
+    net.DoConfig(IP("10.1.2.3"), map);
+    EXPECT_EQ(net.GetConfig().LocalIp, "127.0.0.3");
+
+    TSNMPNet fresh;
+    ApplyLocalIpChoice(fresh, kLocalIpAny);
+    fresh.DoConfig(IP("10.1.2.3"), map);
+    EXPECT_EQ(fresh.GetConfig().LocalIp, "");
 }
 
 TEST(SNMPSessionConfig, ReadsV1AndLeavesVersionForUnknownText) {

@@ -92,7 +92,7 @@ class SnmpLibraryStartup : public ::testing::Test {
     }
 
     fs::path root;
-    SNMPLibraryLocations locations;
+    TSNMPLibraryLocations locations;
 };
 
 TEST_F(SnmpLibraryStartup, RemovesStaleFoldersAndStartsInDlltemp) {
@@ -185,7 +185,7 @@ TEST_F(SnmpLibraryStartup, DefaultsArePlacedBesideTheProgram) {
     const char* old = std::getenv("APPDATA");
     const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
     setenv("APPDATA", (root / "appdata").c_str(), 1);
-    const SNMPLibraryLocations defaults = defaultSNMPLibraryLocations();
+    const TSNMPLibraryLocations defaults = DefaultSNMPLibraryLocations();
     saved ? setenv("APPDATA", saved->c_str(), 1) : unsetenv("APPDATA");
 
     EXPECT_EQ(defaults.dataFolder, root / "appdata" / "snmpwex");

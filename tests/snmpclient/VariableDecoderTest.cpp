@@ -218,7 +218,7 @@ TEST_P(DecodeVariableTable, StoresValueResultTypeAndMessage) {
     THalVariant target;
     target.setString(kUntouched);
     TSNMPVariableHelperParams params;
-    params.initRec(defaultFormatSettings(), false, true, false);
+    params.initRec(DefaultFormatSettings(), false, true, false);
     params.msgStr = "previous";
     uint8_t dataType = 0;
     DisplayHintType hint = DisplayHintType::SNMPMac;
@@ -237,8 +237,8 @@ TEST_P(DecodeVariableTable, StoresValueResultTypeAndMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTypeRows, DecodeVariableTable, ::testing::ValuesIn(decodeCases()),
-                         [](const ::testing::TestParamInfo<DecodeCase>& info) {
-                             std::string name = info.param.label;
+                         [](const ::testing::TestParamInfo<DecodeCase>& aInfo) {
+                             std::string name = aInfo.param.label;
                              for (char& ch : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) {
                                      ch = '_';
@@ -391,7 +391,7 @@ TEST(TSNMPVariableHelperParams, RecordOperations) {
     EXPECT_FALSE(p.targetSigned || p.wantMessage || p.delNullBytesFomString);
     EXPECT_EQ(p.msgStr, "");
 
-    copy.initRec(defaultFormatSettings(), false, true, false);
+    copy.initRec(DefaultFormatSettings(), false, true, false);
     EXPECT_EQ(copy.msgStr, "") << "initRec empties the message";
     EXPECT_FALSE(copy.targetSigned);
     EXPECT_TRUE(copy.wantMessage);

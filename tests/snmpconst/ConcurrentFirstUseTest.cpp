@@ -31,7 +31,7 @@ Seen useEveryTable() {
     s.lookupText = e == nullptr ? "<none>" : e->fTypeName;
     e = U::getLookupEntry(U::kSWRunStatus, "3");
     s.statusText = e == nullptr ? "<none>" : e->fTypeName;
-    const auto* dict = U::getLookupDictionary(U::kAutonomousType);
+    const auto* dict = U::GetLookupDictionary(U::kAutonomousType);
     s.autonomousCount = dict == nullptr ? 0 : dict->size();
     return s;
 }

@@ -106,11 +106,11 @@ TEST(SnmpTypeNames, CodeOutsideTheTableIsARangeErrorNamingTheCode) {
         try {
             (void)U::GetSNMPDataTypeString(code);
             ADD_FAILURE() << "no error for " << code;
-        } catch (const ValueRangeError& e) {
+        } catch (const TValueRangeError& e) {
             EXPECT_NE(std::string(e.what()).find(std::to_string(code)), std::string::npos)
                 << e.what();
         }
-        EXPECT_THROW((void)U::toASNTypeString(code), ValueRangeError) << code;
+        EXPECT_THROW((void)U::toASNTypeString(code), TValueRangeError) << code;
     }
 }
 

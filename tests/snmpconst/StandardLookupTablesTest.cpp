@@ -88,7 +88,7 @@ TEST(AutonomousTypes, EveryHostResourcesTypeIdentityIsKeyedByItsOid) {
         }
     }
     EXPECT_EQ(total, 51u);
-    const auto* dict = U::getLookupDictionary(U::kAutonomousType);
+    const auto* dict = U::GetLookupDictionary(U::kAutonomousType);
     ASSERT_NE(dict, nullptr);
     EXPECT_EQ(dict->size(), total);
 }
@@ -159,7 +159,7 @@ TEST(Enumerations, EveryValueOfEveryTableAndNothingElse) {
             EXPECT_EQ(e->fDeviceType, t.deviceType) << key;
             EXPECT_EQ(e->fOID, key);
         }
-        const auto* dict = U::getLookupDictionary(t.group);
+        const auto* dict = U::GetLookupDictionary(t.group);
         ASSERT_NE(dict, nullptr);
         EXPECT_EQ(dict->size(), t.texts.size());
         for (const std::string& key :
@@ -177,7 +177,7 @@ TEST(LookupGroups, GroupNamesAreComparedExactly) {
     for (const char* group :
          {"host_resources_mib_swrunstat", "HOST_RESOURCES_MIB_SWRUNSTAT ",
           "HOST-RESOURCES-MIB-SWRUNSTAT", "SNMP_MIBII_AUTONOMOUSTYPE", "", "Status"}) {
-        EXPECT_EQ(U::getLookupDictionary(group), nullptr) << group;
+        EXPECT_EQ(U::GetLookupDictionary(group), nullptr) << group;
         EXPECT_EQ(U::getLookupEntry(group, "3"), nullptr) << group;
         EXPECT_EQ(U::getLookupEntry(group, "1.3.6.1.2.1.25.2.1.4"), nullptr) << group;
     }
@@ -189,7 +189,7 @@ TEST(LookupGroups, SevenDistinctDictionaries) {
         U::kSvcOperState,   U::kSvcInstState, U::kSvcCanPause};
     for (std::size_t i = 0; i < groups.size(); ++i) {
         for (std::size_t j = i + 1; j < groups.size(); ++j) {
-            EXPECT_NE(U::getLookupDictionary(groups[i]), U::getLookupDictionary(groups[j]))
+            EXPECT_NE(U::GetLookupDictionary(groups[i]), U::GetLookupDictionary(groups[j]))
                 << groups[i] << " / " << groups[j];
         }
     }

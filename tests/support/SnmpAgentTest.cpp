@@ -58,8 +58,8 @@ TEST_P(AgentAccess, ReadsSysUpTimeInTheNamedContext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCredentialSet, AgentAccess, ::testing::ValuesIn(allCredentials()),
-                         [](const auto& info) {
-                             std::string name = info.param.describe();
+                         [](const auto& aInfo) {
+                             std::string name = aInfo.param.describe();
                              for (char& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) {
                                      c = '_';

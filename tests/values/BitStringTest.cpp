@@ -48,7 +48,7 @@ TEST(BitString, IndexRecordsExistOnlyInsideTheData) {
     EXPECT_FALSE(Bits::kNoBit.exists());
     EXPECT_EQ(Bits::getBitCount(3), 24u);
     EXPECT_EQ(Bits::getBitCount(0x1FFFFFFF), 0xFFFFFFF8u);
-    EXPECT_THROW(Bits::getBitCount(0x20000000), ValueRangeError);
+    EXPECT_THROW(Bits::getBitCount(0x20000000), TValueRangeError);
 }
 
 TEST(BitString, BitsAndBytesReadFalseOrZeroBeyondTheData) {
@@ -105,10 +105,10 @@ TEST(BitString, PartialByteOffsetIsAnError) {
     try {
         Bits::bitStringToBytes(src, 8, std::span<uint8_t>(tgt), 4);
         ADD_FAILURE() << "no error";
-    } catch (const ValueError& e) {
+    } catch (const TValueError& e) {
         EXPECT_STREQ(e.what(), "BitString: Partial bit not yet supported");
     }
-    EXPECT_THROW(Bits::bitStringToUInt64(src, 8, 4), ValueError);
+    EXPECT_THROW(Bits::bitStringToUInt64(src, 8, 4), TValueError);
 }
 
 TEST(BitString, BytesConversionChecksLengthsAndStopsAtTheTarget) {

@@ -87,7 +87,7 @@ TEST(ByteHelperRender, DisplayTextReplacesInvalidUtf8Only) {
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ByteHelper::toDisplayText(c.in), c.out);
+        EXPECT_EQ(ByteHelper::ToDisplayText(c.in), c.out);
     }
 }
 
@@ -135,14 +135,14 @@ TEST(ByteHelperParse, PieceThatIsNoNumberIsConversionErrorNamingIt) {
         try {
             ByteHelper::DecodeStrToTByte(c.text, c.mode, ",");
             ADD_FAILURE() << "no error for " << c.text;
-        } catch (const ValueConversionError& e) {
+        } catch (const TValueConversionError& e) {
             EXPECT_NE(std::string(e.what()).find(c.badPiece), std::string::npos) << e.what();
         }
     }
     EXPECT_THROW(ByteHelper::DecodeStrToTByte("1,,2", StringValueMode::eDecimal, ","),
-                 ValueConversionError);
+                 TValueConversionError);
     EXPECT_THROW(ByteHelper::DecodeStrToTByte("1,2", StringValueMode::eDecimal, ""),
-                 ValueConversionError);
+                 TValueConversionError);
 }
 
 TEST(ByteHelperParse, EncodeGivesRawBytesIntegersLeastSignificantFirst) {

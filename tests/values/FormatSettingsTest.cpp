@@ -34,40 +34,39 @@ TEST(FormatSettings, FloatTextUsesFifteenDigitsGeneralForm) {
     };
     const TFormatSettings dot{};
     for (const auto& c : cases) {
-        EXPECT_EQ(floatToText(c.value, dot), c.expected) << c.expected;
+        EXPECT_EQ(FloatToText(c.value, dot), c.expected) << c.expected;
     }
-    EXPECT_EQ(floatToText(-1.5e-7, TFormatSettings{',', '.'}), "-1,5E-7");
+    EXPECT_EQ(FloatToText(-1.5e-7, TFormatSettings{',', '.'}), "-1,5E-7");
 }
 
 TEST(FormatSettings, StrictNumberParsers) {
-    EXPECT_EQ(parseInt64("-9223372036854775808"), INT64_MIN);
-    EXPECT_EQ(parseInt64("+42"), 42);
-    EXPECT_FALSE(parseInt64("9223372036854775808"));
-    EXPECT_FALSE(parseInt64("-9223372036854775809"));
+    EXPECT_EQ(ParseInt64("-9223372036854775808"), INT64_MIN);
+    EXPECT_EQ(ParseInt64("+42"), 42);
+    EXPECT_FALSE(ParseInt64("9223372036854775808"));
+    EXPECT_FALSE(ParseInt64("-9223372036854775809"));
     for (const char* bad : {"", "-", "+", " 1", "1 ", "1.0", "0x1", "--1", "1e3"}) {
-        EXPECT_FALSE(parseInt64(bad)) << bad;
-        EXPECT_FALSE(parseUInt64(bad)) << bad;
+        EXPECT_FALSE(ParseInt64(bad)) << bad;
+        EXPECT_FALSE(ParseUInt64(bad)) << bad;
     }
-    EXPECT_EQ(parseUInt64("18446744073709551615"), UINT64_MAX);
-    EXPECT_FALSE(parseUInt64("18446744073709551616"));
-    EXPECT_FALSE(parseUInt64("-1"));
-    EXPECT_EQ(parseFloat("1.", TFormatSettings{}), 1.0);
-    EXPECT_EQ(parseFloat("+2e-1", TFormatSettings{}), 0.2);
-    EXPECT_FALSE(parseFloat("1e", TFormatSettings{}));
-    EXPECT_FALSE(parseFloat(".", TFormatSettings{}));
-    EXPECT_EQ(trimText(std::string("\0 \t x y \n\0", 10)), "x y");
+    EXPECT_EQ(ParseUInt64("18446744073709551615"), UINT64_MAX);
+    EXPECT_FALSE(ParseUInt64("18446744073709551616"));
+    EXPECT_FALSE(ParseUInt64("-1"));
+    EXPECT_EQ(ParseFloat("1.", TFormatSettings{}), 1.0);
+    EXPECT_EQ(ParseFloat("+2e-1", TFormatSettings{}), 0.2);
+    EXPECT_FALSE(ParseFloat("1e", TFormatSettings{}));
+    EXPECT_FALSE(ParseFloat(".", TFormatSettings{}));
 }
 
 TEST(FormatSettings, OverrideReplacesTheDefaultUntilCleared) {
-    EXPECT_EQ(defaultFormatSettings(), TFormatSettings{});
+    EXPECT_EQ(DefaultFormatSettings(), TFormatSettings{});
     const TFormatSettings german{',', '.'};
-    setDefaultFormatSettingsOverride(german);
-    EXPECT_EQ(defaultFormatSettings(), german);
-    EXPECT_EQ(resolveFormatSettings(nullptr), german);
+    SetDefaultFormatSettingsOverride(german);
+    EXPECT_EQ(DefaultFormatSettings(), german);
+    EXPECT_EQ(ResolveFormatSettings(nullptr), german);
     const TFormatSettings own{'#', ' '};
-    EXPECT_EQ(resolveFormatSettings(&own), own);
-    clearDefaultFormatSettingsOverride();
-    EXPECT_EQ(defaultFormatSettings(), TFormatSettings{});
+    EXPECT_EQ(ResolveFormatSettings(&own), own);
+    ClearDefaultFormatSettingsOverride();
+    EXPECT_EQ(DefaultFormatSettings(), TFormatSettings{});
 }
 
 }  // namespace

@@ -44,9 +44,9 @@ std::string read(const THalVariant& v, Tgt t) {
             case Tgt::U64:
                 return std::to_string(v.getUInt64());
         }
-    } catch (const ValueRangeError&) {
+    } catch (const TValueRangeError&) {
         return "range";
-    } catch (const ValueConversionError&) {
+    } catch (const TValueConversionError&) {
         return "conversion";
     }
     return "?";
@@ -118,8 +118,8 @@ TEST(HalVariantStorage, MissingDataAndImpossibleLengths) {
     v.setInteger(3);
     const char small[] = "abc";
     // A length beyond the entry counter is refused before any byte is read.
-    EXPECT_THROW(v.setChars(small, SIZE_MAX), ValueRangeError);
-    EXPECT_THROW(v.setChars(small, size_t{INT32_MAX} + 1), ValueRangeError);
+    EXPECT_THROW(v.setChars(small, SIZE_MAX), TValueRangeError);
+    EXPECT_THROW(v.setChars(small, size_t{INT32_MAX} + 1), TValueRangeError);
     EXPECT_EQ(v.getInteger(), 3);
     v.setBytes(nullptr, 5);
     EXPECT_EQ(v.asVarType(), VT::hvtByteArray);
@@ -342,7 +342,7 @@ TEST(HalVariantConvert, DefaultArgumentReplacesOnlyMissingValues) {
     EXPECT_EQ(v.getInteger(5), 5);
     EXPECT_EQ(v.getUInt64(9), 9u);
     v.setUInteger(3000000000u);
-    EXPECT_THROW(v.getInteger(5), ValueRangeError);  // a range error is no missing value
+    EXPECT_THROW(v.getInteger(5), TValueRangeError);  // a range error is no missing value
     int32_t i = 0;
     THalVariant text;
     text.setString("x");
@@ -359,14 +359,14 @@ TEST(HalVariantConvert, ErrorMessagesNameTheValue) {
     try {
         v.getInteger();
         ADD_FAILURE() << "no range error";
-    } catch (const ValueRangeError& e) {
+    } catch (const TValueRangeError& e) {
         EXPECT_NE(std::string(e.what()).find("3000000000"), std::string::npos) << e.what();
     }
     v.setString("not-a-number");
     try {
         v.getByte();
         ADD_FAILURE() << "no conversion error";
-    } catch (const ValueConversionError& e) {
+    } catch (const TValueConversionError& e) {
         EXPECT_NE(std::string(e.what()).find("not-a-number"), std::string::npos) << e.what();
     }
 }
@@ -405,7 +405,7 @@ TEST(HalVariantConvert, FloatTargets) {
     v.setString("1e300");
     EXPECT_EQ(v.getFloat(2.0f), 2.0f);  // too large for a single: default, no error
     v.setDouble(1e300);
-    EXPECT_THROW(v.getFloat(), ValueRangeError);
+    EXPECT_THROW(v.getFloat(), TValueRangeError);
     v.setBytes(Bytes{1, 2});
     EXPECT_TRUE(std::isnan(v.getDouble()));
 }
@@ -446,9 +446,9 @@ TEST(HalVariantText, TextFormByType) {
     }
     THalVariant v;
     v.setDouble(2.5);
-    setDefaultFormatSettingsOverride(TFormatSettings{',', '.'});
+    SetDefaultFormatSettingsOverride(TFormatSettings{',', '.'});
     EXPECT_EQ(v.toString(), "2,5");
-    clearDefaultFormatSettingsOverride();
+    ClearDefaultFormatSettingsOverride();
     EXPECT_EQ(v.toString(), "2.5");
 }
 
@@ -593,7 +593,7 @@ TEST(HalVariantSetValue, TextStoredByTypeCode) {
                 outcome = "false";
                 EXPECT_EQ(v.getInteger(), -7) << "failed conversion changed the value";
             }
-        } catch (const ValueRangeError&) {
+        } catch (const TValueRangeError&) {
             outcome = "range";
         }
         EXPECT_EQ(outcome, c.outcome) << c.code << " '" << c.text << "'";
@@ -632,7 +632,7 @@ TEST(HalVariantSetValue, NumberStoredByTypeCode) {
         try {
             EXPECT_TRUE(v.setValue(c.code, c.value));
             outcome = std::to_string(v.asVarType()) + ":" + v.getString();
-        } catch (const ValueRangeError& e) {
+        } catch (const TValueRangeError& e) {
             outcome = "range";
             EXPECT_NE(std::string(e.what()).find(std::to_string(c.value)), std::string::npos);
         }

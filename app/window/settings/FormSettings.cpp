@@ -7,6 +7,7 @@
 #include "app/window/settings/AtomicFile.h"
 #include "app/window/settings/IniText.h"
 #include "values/FormatSettings.h"
+#include "values/TextTrim.h"
 
 namespace snmpwex::window {
 
@@ -53,7 +54,7 @@ class TSettingsReader {
         if (!value) {
             return;
         }
-        const auto number = parseInt64(trimText(*value));
+        const auto number = ParseInt64(TrimText(*value));
         if (number && *number >= std::numeric_limits<int32_t>::min() &&
             *number <= std::numeric_limits<int32_t>::max()) {
             aValue = static_cast<TNumber>(*number);

@@ -1,0 +1,44 @@
+// Keys of the property map that the SNMP checks read or write, beyond those of the SNMP
+// session (snmpclient/SnmpKeys.h) and of the check base (framework/FrameworkKeys.h).
+#pragma once
+
+namespace snmpwex {
+
+// The single-value check: what to read and how to take the value.
+// "oid" is the OID to read; for the OID library scan it is the library's table.
+inline constexpr const char* kKeyOid = "oid";
+inline constexpr const char* kKeySnmpType = "snmptype";
+inline constexpr const char* kKeyUnsigned = "unsigned";
+inline constexpr const char* kKeyUseGetNext = "usegetnext";
+inline constexpr const char* kKeyMonitorChange = "monitorchange";
+// What the single-value check leaves behind for the next run.
+inline constexpr const char* kKeyDataType = "datatype";
+inline constexpr const char* kKeyLastValue = "lastvalue";
+inline constexpr const char* kKeyUptimeCount = "uptimecount";
+inline constexpr const char* kKeyLastUptime = "lastuptime";
+// The row index found for a searched table value.
+inline constexpr const char* kKeyIndex = "index";
+
+// Values of kKeySnmpType; any other value reads the value as an integer.
+inline constexpr const char* kSnmpTypeFloat = "float";
+inline constexpr const char* kSnmpTypeDiff = "diff";
+inline constexpr const char* kSnmpTypeString = "string";
+inline constexpr const char* kSnmpTypeInteger = "integer";
+
+// The interface scan.
+inline constexpr const char* kKeyForce32Bit = "force32bit";
+inline constexpr const char* kKeyUsedPortsOnly = "usedportsonly";
+inline constexpr const char* kKeyTrafficPortName = "trafficportname";
+inline constexpr const char* kKeyPortUpdateOid = "portupdateoid";
+inline constexpr const char* kKeyPortStart = "portstart";
+inline constexpr const char* kKeyPortEnd = "portend";
+
+// The OID library scan: the library's name to show, and under which the result names it.
+inline constexpr const char* kKeyLibraryDisplay = "librarydisplay";
+inline constexpr const char* kKeyLibrary = "library";
+
+// Options of the SNMP object that tune bulk walks.
+inline constexpr const char* kOptBulkReturnSize = "bulkwalkreturnsize";
+inline constexpr const char* kOptBulkMaxFetch = "bulkwalkmaxfetch";
+
+}  // namespace snmpwex
