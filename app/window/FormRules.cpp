@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "values/TextTrim.h"
+
 namespace snmpwex::window {
 
 namespace {
@@ -15,16 +17,10 @@ constexpr int kV1 = 0;
 constexpr int kV3 = 2;
 }  // namespace
 
+// The field's text as the runner trims every setting: blanks and control characters (bytes up
+// to 32; in UTF-8 no other character contains such a byte).
 QString TidyCustomOid(const QString& aText) {
-    qsizetype first = 0;
-    qsizetype last = aText.size();
-    while (first < last && aText.at(first).unicode() <= u' ') {
-        ++first;
-    }
-    while (last > first && aText.at(last - 1).unicode() <= u' ') {
-        --last;
-    }
-    return aText.mid(first, last - first);
+    return QString::fromStdString(Trimmed(aText.toStdString(), TBlankSet::BlankOrControl));
 }
 
 QString TidyWalkOid(const QString& aText) {
