@@ -84,7 +84,7 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
         *FHost, [this] { return FReader.Read(); }, [this] { return FReader.Repeat(); });
 
     connect(FRules, &TFormRules::snmpv3Touched, this,
-            [this] { FTests->Runner().setSnmpv3Changed(); });
+            [this] { FTests->Runner().SetSnmpv3Changed(); });
     connect(FHost.get(), &TWindowHost::linesArrived, FControls.log, &TLogPane::AppendLines);
     connect(FHost.get(), &TWindowHost::runningChanged, this, &TMainWindow::OnRunningChanged);
     connect(FHost.get(), &TWindowHost::progressChanged, this, &TMainWindow::OnProgress);
@@ -143,7 +143,7 @@ void TMainWindow::showEvent(QShowEvent* aEvent) {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            FTests->Runner().reportStartupResult(FSetup.startResult);
+            FTests->Runner().ReportStartupResult(FSetup.startResult);
             emit firstShown();
         },
         Qt::QueuedConnection);

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         // failed start at its first show.
         TProgramLifetime program;
         TPassPhraseKeyring keyring;
-        TSettingsStore settings(dataFolder() / "snmpwex.ini", keyring);
+        TSettingsStore settings(DataFolder() / "snmpwex.ini", keyring);
         TFormStoreOf<TSettingsStore> store(settings);
         TWindowSetup setup;
         setup.localIps = LocalIps();

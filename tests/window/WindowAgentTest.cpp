@@ -109,9 +109,9 @@ std::vector<std::string> MaskedOutput(const std::string& aOut) {
 // Uptimes move between two runs; their numbers and duration words do not say anything about
 // the window.
 std::vector<std::string> WithoutUptimes(std::vector<std::string> aLines) {
-    static const std::regex kUptime(R"(( = )[0-9]+ \(.*\)$)");
+    static const std::regex kUptimeValue(R"(( = )[0-9]+ \(.*\)$)");
     for (std::string& line : aLines) {
-        line = std::regex_replace(line, kUptime, "$1<uptime>");
+        line = std::regex_replace(line, kUptimeValue, "$1<uptime>");
     }
     return aLines;
 }
@@ -336,7 +336,7 @@ TEST_F(WindowAgentTest, ScanProgressReachesTheStatusBar) {
 // "Log Raw Packets" has the reads of a test dump their packets into packets.log in the data
 // folder.
 TEST_F(WindowAgentTest, LogRawPacketsFillsThePacketLog) {
-    const std::filesystem::path packets = dataFolder() / "packets.log";
+    const std::filesystem::path packets = DataFolder() / "packets.log";
     std::filesystem::remove(packets);
     ShownWindow w(Device(kUptime));
     ASSERT_TRUE(w.RunTest());

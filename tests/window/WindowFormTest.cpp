@@ -618,7 +618,7 @@ TEST(WindowFormTest, Snmpv3ChangeMarkReachesTheNextTestAsReload) {
     stored.kind = 3;  // custom OID, left empty: the test ends after the settings are filled
     ShownWindow w(stored);
     const TFormControls& c = w.controls();
-    const auto reload = [&] { return w.window().Tests().Runner().data()["reload"].AsBoolean(); };
+    const auto reload = [&] { return w.window().Tests().Runner().Data()["reload"].AsBoolean(); };
     struct Case {
         const char* name;
         std::function<void()> touch;
