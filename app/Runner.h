@@ -21,8 +21,6 @@
 
 namespace snmpwex {
 
-class TSNMPNet;
-
 // "Halvern Wexbench - " + version, the caption the header line starts with.
 std::string DefaultRunnerCaption();
 
