@@ -5,26 +5,20 @@
 
 namespace snmpwex::window {
 
-namespace {
-
-// The old file's pass phrase lines, for reading only: a file that cannot be read gives
-// defaults anyway, so it has none to honour.
-TStoredPassPhraseLines storedLinesOrNone(const std::filesystem::path& aFile) {
-    try {
-        return ReadStoredPassPhraseLines(aFile);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-}  // namespace
-
 TSettingsStore::TSettingsStore(std::filesystem::path aFile, TPassPhraseKeyring& aKeyring)
     : FFile(std::move(aFile)), FKeyring(aKeyring) {}
 
 TFormSettings TSettingsStore::Load() {
     TFormSettings settings = ReadFormSettings(FFile);
-    const TStoredPassPhraseLines inFile = storedLinesOrNone(FFile);
+    // A file that exists but cannot be read gives the defaults; the user is told why, since
+    // closing the window will try to replace it.
+    TStoredPassPhraseLines inFile;
+    FReadProblem.clear();
+    try {
+        inFile = ReadStoredPassPhraseLines(FFile);
+    } catch (const std::exception& e) {
+        FReadProblem = std::string(kUnreadableMessage) + e.what();
+    }
     // Asked even when the file still holds both phrases: the window shows at its first show
     // whether they can be kept.
     const std::optional<TPassPhrases> inKeyring = FKeyring.Load();
@@ -49,7 +43,11 @@ void TSettingsStore::Save(const TFormSettings& aSettings) {
 }
 
 std::string TSettingsStore::StatusMessage() const {
-    return FKeyringMissing ? std::string(kNoKeyringMessage) : std::string();
+    std::string message = FReadProblem;
+    if (FKeyringMissing) {
+        message += (message.empty() ? "" : "; ") + std::string(kNoKeyringMessage);
+    }
+    return message;
 }
 
 }  // namespace snmpwex::window

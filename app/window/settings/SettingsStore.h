@@ -20,6 +20,8 @@ class TSettingsStore {
   public:
     static constexpr std::string_view kNoKeyringMessage =
         "SNMPv3 pass phrases are not saved: no keyring available";
+    static constexpr std::string_view kUnreadableMessage =
+        "Settings file could not be read, defaults are shown: ";
 
     // aFile: the settings file, "snmpwex.ini" in the data folder (PlatformPaths.h).
     // aKeyring is borrowed and must outlive the store.
@@ -33,13 +35,16 @@ class TSettingsStore {
     // no keyring, an old file cannot be read to keep its pass phrase lines).
     void Save(const TFormSettings& aSettings);
 
-    // kNoKeyringMessage after a Load() or Save() that found no keyring; empty otherwise.
+    // kUnreadableMessage and the reason after a Load() that could not read an existing file,
+    // kNoKeyringMessage after a Load() or Save() that found no keyring (both joined by "; ");
+    // empty otherwise.
     std::string StatusMessage() const;
 
   private:
     std::filesystem::path FFile;
     TPassPhraseKeyring& FKeyring;
     bool FKeyringMissing = false;
+    std::string FReadProblem;
 };
 
 }  // namespace snmpwex::window

@@ -24,6 +24,7 @@ using test::WriteBytes;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 constexpr std::string_view kNoKeyring = "SNMPv3 pass phrases are not saved: no keyring available";
 
@@ -123,6 +124,10 @@ TEST_F(NoKeyringTest, AnOldFileThatCannotBeReadIsNotReplacedSoItsPhrasesSurvive)
     {
         test::TWithoutRootRights notRoot;
         TSettingsStore store(File(), FKeyring);
+        EXPECT_EQ(store.Load(), TFormSettings{});
+        EXPECT_THAT(store.StatusMessage(),
+                    StartsWith(std::string(TSettingsStore::kUnreadableMessage)));
+        EXPECT_THAT(store.StatusMessage(), HasSubstr(std::string(kNoKeyring)));
         EXPECT_THROW(store.Save(TFormSettings{}), std::runtime_error);
     }
     ASSERT_EQ(::chmod(File().c_str(), 0600), 0);
