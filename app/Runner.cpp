@@ -17,8 +17,10 @@
 #include "app/MessageText.h"
 #include "app/RequestKinds.h"
 #include "app/RunnerText.h"
+#include "app/WalkSources.h"
 #include "checks/CheckKeys.h"
 #include "checks/QorCheckSNMP.h"
+#include "checks/SnmpUtil.h"
 #include "framework/FrameworkKeys.h"
 #include "framework/PlatformPaths.h"
 #include "framework/QorExceptions.h"
@@ -371,6 +373,25 @@ bool InSubtree(const std::string& aRoot, const std::string& aOid) {
     return aOid.size() > aRoot.size() + 1 && aOid.starts_with(aRoot) && aOid[aRoot.size()] == '.';
 }
 
+// Whether a walk's next OID comes after the one before, arc by arc: an agent that goes back
+// (or stands still) would walk in a circle.
+bool Follows(const std::string& aPrevious, const std::string& aOid) {
+    return aPrevious.empty() || SnmpUtil::CompareOids(aPrevious, aOid) < 0;
+}
+
+// GETBULK when the walk asks for it and the session can carry it, else GET-NEXT.
+std::unique_ptr<TWalkSource> ChooseWalkSource(TRunner& aRunner, TSNMPObject& aNet,
+                                              const std::string& aRoot) {
+    const TRunnerSettings& settings = aRunner.Settings();
+    if (settings.walkBulk) {
+        if (TGetBulkWalkSource::Possible(aNet)) {
+            return std::make_unique<TGetBulkWalkSource>(aNet, aRoot, settings.walkBulkRepetitions);
+        }
+        aRunner.info("GetBulk needs SNMP v2c or v3: walking with GetNext");
+    }
+    return std::make_unique<TGetNextWalkSource>(aNet, aRoot);
+}
+
 }  // namespace
 
 void TRunner::walk(const std::string& aRoot) {
@@ -379,27 +400,31 @@ void TRunner::walk(const std::string& aRoot) {
     fData[kKeyUseSingleGet].SetAsBoolean(false);
     fData[kKeyRetrySnmp].SetAsBoolean(true);
     ApplyLocalIpChoice(*net, FSettings.localIp);
-    std::string current = aRoot;
     net->DoConfig(resolveHost(), fData);
+    const std::unique_ptr<TWalkSource> source = ChooseWalkSource(*this, *net, aRoot);
 
-    std::string value;
+    TWalkVariable current;
     std::string previous;
     const double started = elapsedMs();
     std::int64_t variables = 0;
-    std::int32_t code = net->GetNext(current, value, true, true);
+    std::int32_t code = source->Next(current);
     // A Stop press that came before this walk (an earlier walk of the same test) ends it at
     // once, as does one that comes during a request.
-    while (code == kSNMPResultSuccess && InSubtree(aRoot, current) && current != previous &&
-           !StopRequested()) {
+    while (code == kSNMPResultSuccess && InSubtree(aRoot, current.oid) &&
+           Follows(previous, current.oid) && !StopRequested()) {
         WalkProgress(++variables, started, false);
-        std::string line = current + " = \"" + value + "\"";
+        std::string line = current.oid + " = \"" + current.value + "\"";
         if (!hideDataType()) {
-            line += " [" + TSNMPObject::SnmpDatatypeToString(net->getvartype()) + "]";
+            line += " [" + TSNMPObject::SnmpDatatypeToString(current.type) + "]";
         }
         info(line);
-        value.clear();
-        previous = current;
-        code = net->GetNext(current, value, true, true);
+        previous = current.oid;
+        // Stop pressed while the line was shown: the next variable, or the request for it,
+        // would only be thrown away.
+        if (StopRequested()) {
+            break;
+        }
+        code = source->Next(current);
     }
     WalkProgress(variables, started, true);
     if (StopRequested()) {

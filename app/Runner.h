@@ -74,7 +74,8 @@ class TRunner {
     void fillSettings();
     // Reads one OID with the SNMP check and returns its display text by "Read As:".
     std::string readOid(const std::string& aOid);
-    // Walks below aRoot with get-next requests, one timed line per variable.
+    // Walks below aRoot with get-next requests (GETBULK with "Walk with GetBulk" on v2c and v3),
+    // one timed line per variable.
     void walk(const std::string& aRoot);
     // Reads the OIDs in one request, one timed line per OID.
     void multiGet(const std::vector<std::string>& aOids);

@@ -26,6 +26,9 @@ enum class TRequestKind {
 // settings file with a position beyond the list).
 enum class TSnmpVersionChoice { svV1, svV2c, svV3, svNone };
 
+// Variables a GETBULK walk asks for per request (max-repetitions) unless told otherwise.
+inline constexpr std::int32_t kWalkBulkRepetitions = 25;
+
 // Entries of the "Read As:" list, in list order; raNone when nothing is selected.
 enum class TReadAs { raNone = -1, raString = 0, raInteger = 1, raFloat = 2, raHexBytes = 3 };
 
@@ -53,6 +56,9 @@ struct TRunnerSettings {
     bool isSigned = false;
     bool singleGet = false;
     bool useGetNext = false;
+    // "Walk with GetBulk": walks read GETBULK answers of walkBulkRepetitions variables each.
+    bool walkBulk = false;
+    std::int32_t walkBulkRepetitions = kWalkBulkRepetitions;
     bool hideDataType = false;
     TReadAs readAs = TReadAs::raString;
     bool logRawPackets = false;

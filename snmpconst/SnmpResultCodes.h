@@ -13,6 +13,8 @@ inline constexpr std::int32_t kSNMPResultSuccess = 0;
 
 // --- Error statuses of a response (the others are passed on by number) ---------------------
 
+// The answer would not fit in one message (tooBig); a GETBULK may ask for fewer variables.
+inline constexpr std::int32_t kSNMPResultTooBig = 1;
 // The agent has no object under a requested name (SNMPv1's answer to a missing OID).
 inline constexpr std::int32_t kSNMPResultNoSuchName = 2;
 // A value of the wrong length; the decoding also gives it for a float or signed 64-bit value.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -23,6 +24,8 @@ namespace {
 
 constexpr const char* kAuthPassVariable = "SNMPWEX_AUTH_PASS";
 constexpr const char* kPrivPassVariable = "SNMPWEX_PRIV_PASS";
+// More variables than fit in the largest UDP datagram are never answered.
+constexpr long long kMaxBulkRepetitions = 10000;
 
 struct TRequestWord {
     TRequestKind kind;
@@ -158,6 +161,23 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
         }
     }
 
+    // "--bulk" takes its number only as "--bulk=N": a separate word after it stays the request.
+    // QCommandLineParser has no optional values, so the number is taken out beforehand.
+    QStringList arguments = aArguments;
+    std::optional<QString> bulkRepetitions;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--") {
+            break;
+        }
+        for (const char* prefix : {"--bulk=", "-bulk="}) {
+            if (arguments[i].startsWith(prefix)) {
+                bulkRepetitions = arguments[i].mid(static_cast<qsizetype>(std::strlen(prefix)));
+                arguments[i] = "--bulk";
+                break;
+            }
+        }
+    }
+
     QCommandLineParser parser;
     parser.setApplicationDescription(kDescription);
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -187,6 +207,9 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
     const QCommandLineOption singleGet("single-get", "One OID per request.");
     const QCommandLineOption useGetNext("use-getnext", "Read single values with GETNEXT.");
     const QCommandLineOption hideType("hide-datatype", "Leave the data type out of walk lines.");
+    const QCommandLineOption bulk("bulk",
+                                  "Walk with GETBULK requests (SNMP v2c and v3); --bulk=N asks "
+                                  "for N variables per request (default 25).");
     const QCommandLineOption readAs("read-as",
                                     "How get shows the value: string, integer, float or hex "
                                     "(default string).",
@@ -202,12 +225,13 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
                        auth,     priv,    authPassFile, privPassFile, context,   timeout,
                        localIp,  force32, slow,         isSigned,     singleGet, useGetNext,
                        hideType, readAs,  repeat,       count});
+    parser.addOption(bulk);
     parser.addOption(logPackets);
     parser.addPositionalArgument("REQUEST", "The request to run (see above).");
     parser.addPositionalArgument("ARGUMENT", "The request's argument, if it takes one.",
                                  "[ARGUMENT]");
 
-    if (!parser.parse(aArguments)) {
+    if (!parser.parse(arguments)) {
         return Usage(parser.errorText().toStdString());
     }
     if (parser.isSet(help)) {
@@ -315,6 +339,15 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
     s.singleGet = parser.isSet(singleGet);
     s.useGetNext = parser.isSet(useGetNext);
     s.hideDataType = parser.isSet(hideType);
+    s.walkBulk = parser.isSet(bulk);
+    if (bulkRepetitions) {
+        if (!ParseInteger(*bulkRepetitions, 1, kMaxBulkRepetitions, number)) {
+            return Usage("--bulk must be a number of variables from 1 to " +
+                         std::to_string(kMaxBulkRepetitions) + ": '" +
+                         bulkRepetitions->toStdString() + "'");
+        }
+        s.walkBulkRepetitions = static_cast<std::int32_t>(number);
+    }
     s.logRawPackets = parser.isSet(logPackets);
     const QString readAsText = parser.value(readAs).toLower();
     if (readAsText == "string") {

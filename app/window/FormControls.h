@@ -44,6 +44,7 @@ struct TFormControls {
     QCheckBox* isSigned = nullptr;
     QCheckBox* singleGet = nullptr;
     QCheckBox* useGetNext = nullptr;
+    QCheckBox* walkBulk = nullptr;
     QCheckBox* hideDataType = nullptr;
     QComboBox* readAs = nullptr;
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -58,6 +59,7 @@ void ApplyToControls(const TFormSettings& s, const TFormControls& c) {
     c.customOidText->setText(FromUtf8(s.customOid));
     SetSpin(c.timeout, s.timeout);
     c.walkOid->setText(FromUtf8(s.walkOid));
+    c.walkBulk->setChecked(s.walkBulk);
     SelectPosition(c.localIp, s.bindIp);
     SelectPosition(c.version, s.version);
     (s.auth == 0 ? c.md5 : c.sha)->setChecked(true);
@@ -85,6 +87,7 @@ TFormSettings FormSettingsOf(const TFormControls& c) {
     s.counter64Index = c.counter64Index->value();
     s.customOid = ToUtf8(c.customOidText->text());
     s.walkOid = ToUtf8(c.walkOid->text());
+    s.walkBulk = c.walkBulk->isChecked();
     s.timeout = c.timeout->value();
     s.bindIp = c.localIp->currentIndex();
     s.version = c.version->currentIndex();

@@ -87,6 +87,7 @@ TRunnerSettings TRunnerSettingsReader::Read() const {
     s.isSigned = c.isSigned->isChecked();
     s.singleGet = c.singleGet->isChecked();
     s.useGetNext = c.useGetNext->isChecked();
+    s.walkBulk = c.walkBulk->isChecked();
     s.hideDataType = c.hideDataType->isChecked();
     s.readAs = ReadAs(c.readAs);
     s.logRawPackets = c.logRawPackets->isChecked();

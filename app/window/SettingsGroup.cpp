@@ -133,12 +133,14 @@ TSectionBox* NewSettingsGroup(TFormControls& c, const QStringList& aLocalIps, QW
     c.isSigned = new QCheckBox(QObject::tr("Signed"), options);
     c.singleGet = new QCheckBox(QObject::tr("Single Get"), options);
     c.useGetNext = new QCheckBox(QObject::tr("Use GetNext"), options);
+    c.walkBulk = new QCheckBox(QObject::tr("Walk with GetBulk"), options);
     c.hideDataType = new QCheckBox(QObject::tr("Hide SNMP Datatype from Walk"), options);
     optionGrid->addWidget(c.force32bit, 0, 0);
     optionGrid->addWidget(c.slow, 0, 1);
     optionGrid->addWidget(c.isSigned, 0, 2);
     optionGrid->addWidget(c.singleGet, 1, 0);
     optionGrid->addWidget(c.useGetNext, 1, 1);
+    optionGrid->addWidget(c.walkBulk, 1, 2);
     optionGrid->addWidget(c.hideDataType, 2, 0, 1, 3);
     grid->addWidget(options, row++, 0, 1, 2);
 

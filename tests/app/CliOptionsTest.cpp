@@ -78,6 +78,8 @@ TEST(CliOptions, DefaultsAreTheWindowsDesignValues) {
     EXPECT_FALSE(s.force32bit || s.slow || s.isSigned || s.singleGet || s.useGetNext ||
                  s.hideDataType);
     EXPECT_EQ(s.readAs, TReadAs::raString);
+    EXPECT_FALSE(s.walkBulk);
+    EXPECT_EQ(s.walkBulkRepetitions, 25);
     EXPECT_EQ(r.command->count, 1);
     EXPECT_FALSE(r.command->repeat);
 }
@@ -175,6 +177,22 @@ TEST(CliOptions, RequestsAndTheirArguments) {
         {{"--read-as", "integer", "get", "1.3"},
          TRequestKind::rkCustomOid,
          [](auto& s) { return s.readAs == TReadAs::raInteger; }},
+        // --bulk takes its number only after "=": a word after it is the request
+        {{"--bulk", "walk", "1.3"},
+         TRequestKind::rkWalk,
+         [](auto& s) { return s.walkBulk && s.walkBulkRepetitions == 25 && s.walkOid == "1.3"; }},
+        {{"--bulk=7", "walk", "1.3"},
+         TRequestKind::rkWalk,
+         [](auto& s) { return s.walkBulk && s.walkBulkRepetitions == 7; }},
+        {{"walk", "1.3", "-bulk=10000"},
+         TRequestKind::rkWalk,
+         [](auto& s) { return s.walkBulk && s.walkBulkRepetitions == 10000; }},
+        {{"script", "s.txt", "--bulk=1"},
+         TRequestKind::rkScript,
+         [](auto& s) { return s.walkBulk && s.walkBulkRepetitions == 1; }},
+        {{"walk", "--", "--bulk=3"},
+         TRequestKind::rkWalk,
+         [](auto& s) { return !s.walkBulk && s.walkOid == "--bulk=3"; }},
         {{"--community", "c", "--version", "2c", "uptime"},
          TRequestKind::rkUptime,
          [](auto& s) { return s.community == "c" && s.version == TSnmpVersionChoice::svV2c; }},
@@ -211,6 +229,11 @@ TEST(CliOptions, UsageErrorsExitWithTwoAndSayWhy) {
         {{"--host", "h", "counter32", "eth0"}, "INDEX"},
         {{"--host", "h", "--local-ip", "somewhere", "uptime"}, "--local-ip"},
         {{"--host", "h", "--bogus", "uptime"}, "bogus"},
+        {{"--host", "h", "--bulk=0", "walk", "1"}, "--bulk must be a number"},
+        {{"--host", "h", "--bulk=10001", "walk", "1"}, "--bulk must be a number"},
+        {{"--host", "h", "--bulk=", "walk", "1"}, "--bulk must be a number"},
+        {{"--host", "h", "--bulk=many", "walk", "1"}, "--bulk must be a number"},
+        {{"--host", "h", "--bulk", "10", "walk", "1"}, "unknown request '10'"},
     };
     for (const auto& [args, why] : cases) {
         const TCliParseResult r = Parse(args);
@@ -329,6 +352,7 @@ TEST(CliOptions, HelpListsEveryOption) {
                              "--single-get",
                              "--use-getnext",
                              "--hide-datatype",
+                             "--bulk",
                              "--read-as",
                              "--repeat",
                              "--count",

@@ -24,6 +24,7 @@ using test::Reply;
 using test::ScriptedResponder;
 using test::SnmpRequest;
 using test::VarBind;
+namespace ber = test::ber;
 
 [[maybe_unused]] auto* const gLibrary =
     ::testing::AddGlobalTestEnvironment(new test::RunnerLibraryEnvironment);
@@ -40,19 +41,29 @@ std::vector<std::uint32_t> Arcs(const std::string& aOid) {
     return arcs;
 }
 
-// A small MIB view: get-next answers the next OID in arc order, endOfMibView after the last.
+// A small MIB view: get-next answers the next OID in arc order, endOfMibView after the last;
+// a GETBULK answers up to max-repetitions OIDs in a row, ending with endOfMibView when the view
+// ends first.
 class Tree {
   public:
     void integer(const std::string& aOid, std::int32_t aValue) {
         FValues.emplace(Arcs(aOid), VarBind::integer(aOid, aValue));
     }
     Reply answer(const SnmpRequest& aRequest) const {
-        const std::string& oid = aRequest.oids.at(0);
-        auto it = FValues.upper_bound(Arcs(oid));
-        if (it == FValues.end()) {
-            return Reply::values({VarBind::endOfMibView(oid)});
+        std::string oid = aRequest.oids.at(0);
+        const std::int64_t count =
+            aRequest.pduType == ber::tag::kGetBulkRequest ? aRequest.maxRepetitions() : 1;
+        std::vector<VarBind> binds;
+        for (std::int64_t i = 0; i < count; ++i) {
+            auto it = FValues.upper_bound(Arcs(oid));
+            if (it == FValues.end()) {
+                binds.push_back(VarBind::endOfMibView(oid));
+                break;
+            }
+            binds.push_back(it->second);
+            oid = it->second.oid;
         }
-        return Reply::values({it->second});
+        return Reply::values(binds);
     }
 
   private:
@@ -75,7 +86,12 @@ class WalkTest : public ::testing::Test {
         s.walkOid = aRoot;
         return s;
     }
-
+    TRunnerSettings BulkWalk(const std::string& aRoot, std::int32_t aRepetitions) {
+        TRunnerSettings s = Walk(aRoot);
+        s.walkBulk = true;
+        s.walkBulkRepetitions = aRepetitions;
+        return s;
+    }
     // The lines between the walk's title line and the closing empty line.
     std::vector<std::string> WalkLines() const {
         std::vector<std::string> lines;
@@ -218,6 +234,248 @@ TEST_F(WalkTest, UnresolvableAddressEndsTheTestWithAnError) {
     EXPECT_NE(host.errors[0].find("no-such-host.invalid"), std::string::npos) << host.errors[0];
     EXPECT_EQ(responder.requestCount(), 0u);
     EXPECT_FALSE(runner.IsWalkRunning());
+}
+
+// --- GETBULK walk ----------------------------------------------------------------------------
+
+// What one walk showed and asked for.
+struct WalkRun {
+    std::vector<std::string> lines;
+    std::vector<SnmpRequest> requests;
+};
+
+class BulkWalkTest : public WalkTest {
+  protected:
+    WalkRun Run(const TRunnerSettings& aSettings, bool aExpectError = false) {
+        host = RecordingHost{};
+        const std::size_t before = responder.requestCount();
+        TRunner runner(host);
+        EXPECT_EQ(runner.work(aSettings), aExpectError) << ::testing::PrintToString(host.lines);
+        std::vector<SnmpRequest> all = responder.requests();
+        return {host.lines,
+                std::vector<SnmpRequest>(all.begin() + static_cast<long>(before), all.end())};
+    }
+    static std::vector<std::int64_t> Repetitions(const std::vector<SnmpRequest>& aRequests) {
+        std::vector<std::int64_t> asked;
+        for (const SnmpRequest& r : aRequests) {
+            EXPECT_EQ(r.pduType, ber::tag::kGetBulkRequest);
+            EXPECT_EQ(r.nonRepeaters(), 0);
+            asked.push_back(r.maxRepetitions());
+        }
+        return asked;
+    }
+    static std::vector<std::string> Between(const std::vector<std::string>& aLines) {
+        std::vector<std::string> inside;
+        bool walking = false;
+        for (const std::string& line : aLines) {
+            if (!walking && line.starts_with("T: Walk ")) {
+                walking = true;
+            } else if (walking && line != "P: " && !line.starts_with("E: ")) {
+                inside.push_back(line);
+            }
+        }
+        return inside;
+    }
+};
+
+// The same tree walked with GET-NEXT and with GETBULK: the same transcript, one GET-NEXT per
+// variable and one GETBULK per max-repetitions variables, wherever the subtree or the MIB view
+// ends inside an answer.
+TEST_F(BulkWalkTest, ShowsTheTranscriptOfTheGetNextWalk) {
+    for (int i = 1; i <= 7; ++i) {
+        tree.integer("1.3.6.1.2.1.2.2.1.2." + std::to_string(i), 20 + i);
+    }
+    struct Case {
+        std::string root;
+        std::int32_t repetitions;
+    };
+    const std::vector<Case> cases{
+        {"1.3.6.1.2.1.2.2.1.1", 3},    // the subtree ends inside the first answer
+        {"1.3.6.1.2.1.2.2.1.1", 2},    // ... with the first variable of the second
+        {"1.3.6.1.2.1.2", 4},          // ... inside a later answer
+        {"1.3.6.1.2.1.2", 1},          // one variable per request
+        {"1.3.6.1.2.1.2", 25},         // the whole subtree in one answer
+        {"1.3.6.1.2.1.25", 4},         // the MIB view ends inside the answer
+        {"1", 5},                      // the whole tree, up to the end of the MIB view
+        {"1", 12},                     // ... in one answer ending with endOfMibView
+        {"1.3.6.1.2.1.2.2.1.1.1", 3},  // nothing below the root
+        {"1.3.6.1.2.1.3", 3},          // the first answer lies outside
+    };
+    for (const Case& c : cases) {
+        const WalkRun getNext = Run(Walk(c.root));
+        const WalkRun bulk = Run(BulkWalk(c.root, c.repetitions));
+        EXPECT_EQ(bulk.lines, getNext.lines) << c.root << " by " << c.repetitions;
+        const auto variables = static_cast<std::int64_t>(Between(getNext.lines).size());
+        // Every walk asks once more than it shows: the answer that ends it.
+        EXPECT_EQ(static_cast<std::int64_t>(getNext.requests.size()), variables + 1) << c.root;
+        for (const SnmpRequest& r : getNext.requests) {
+            EXPECT_EQ(r.pduType, ber::tag::kGetNextRequest);
+        }
+        EXPECT_EQ(Repetitions(bulk.requests),
+                  std::vector<std::int64_t>(static_cast<std::size_t>(variables / c.repetitions + 1),
+                                            c.repetitions))
+            << c.root << " by " << c.repetitions;
+        ASSERT_FALSE(bulk.requests.empty());
+        ASSERT_FALSE(getNext.requests.empty());
+        EXPECT_EQ(bulk.requests.front().oids, getNext.requests.front().oids) << c.root;
+    }
+}
+
+// An agent that cannot fit the answer into one message is asked for half as many variables
+// until it can, down to one; the smaller number stays for the rest of the walk.
+TEST_F(BulkWalkTest, TooBigHalvesTheRepetitionsDownToOne) {
+    struct Case {
+        std::int32_t repetitions;
+        std::int64_t fits;  // the most variables the agent answers without tooBig
+        std::vector<std::int64_t> asked;
+        std::vector<std::string> lines;
+    };
+    const std::vector<std::string> all{"T: 1.3.6.1.2.1.2.2.1.1.1 = \"1\"",
+                                       "T: 1.3.6.1.2.1.2.2.1.1.2 = \"2\"",
+                                       "T: 1.3.6.1.2.1.2.2.1.10.1 = \"100\""};
+    const std::vector<Case> cases{
+        {10, 3, {10, 5, 2, 2}, all},
+        {3, 1, {3, 1, 1, 1, 1}, all},
+        {10, 0, {10, 5, 2, 1}, {"T: Error: 1"}},
+    };
+    for (const Case& c : cases) {
+        responder.setHandler([&](const SnmpRequest& r) {
+            if (r.maxRepetitions() > c.fits) {
+                return Reply::error(1, 0, {VarBind::null(r.oids.at(0))});
+            }
+            return tree.answer(r);
+        });
+        TRunnerSettings s = BulkWalk("1.3.6.1.2.1.2", c.repetitions);
+        s.hideDataType = true;
+        const WalkRun run = Run(s);
+        EXPECT_EQ(Repetitions(run.requests), c.asked) << c.repetitions << " fits " << c.fits;
+        EXPECT_EQ(Between(run.lines), c.lines) << c.repetitions << " fits " << c.fits;
+    }
+}
+
+TEST_F(BulkWalkTest, OverSnmpV1WalksWithGetNextAfterOneLine) {
+    TRunnerSettings s = BulkWalk("1.3.6.1.2.1.2.2.1.1", 25);
+    s.version = TSnmpVersionChoice::svV1;
+    s.hideDataType = true;
+    const WalkRun run = Run(s);
+    EXPECT_EQ(Between(run.lines),
+              (std::vector<std::string>{"T: GetBulk needs SNMP v2c or v3: walking with GetNext",
+                                        "T: 1.3.6.1.2.1.2.2.1.1.1 = \"1\"",
+                                        "T: 1.3.6.1.2.1.2.2.1.1.2 = \"2\""}));
+    ASSERT_EQ(run.requests.size(), 3u);
+    for (const SnmpRequest& r : run.requests) {
+        EXPECT_EQ(r.pduType, ber::tag::kGetNextRequest);
+        EXPECT_EQ(r.version, 0);
+    }
+}
+
+// Both walks end on the same answers the same way.
+TEST_F(BulkWalkTest, EndConditionsOfBothWalks) {
+    struct Case {
+        const char* name;
+        // Answers the request after the first variable (the first is the tree's own answer).
+        std::function<Reply(const SnmpRequest&)> then;
+        std::vector<std::string> lines;
+    };
+    const std::string first = "T: 1.3.6.1.2.1.2.2.1.1.1 = \"1\"";
+    const std::vector<Case> cases{
+        {"error status",
+         [](const SnmpRequest& r) { return Reply::error(5, 1, {VarBind::null(r.oids[0])}); },
+         {first, "T: Error: 5"}},
+        {"noSuchInstance",
+         [](const SnmpRequest& r) { return Reply::values({VarBind::noSuchInstance(r.oids[0])}); },
+         {first, "T: End of MIB subtree."}},
+        {"no answer", [](const SnmpRequest&) { return Reply::drop(); }, {first, "T: Error: -2003"}},
+        // an OID before the one shown last ends the walk without a further line
+        {"going back",
+         [](const SnmpRequest&) {
+             return Reply::values({VarBind::integer("1.3.6.1.2.1.2.2.1.0", 0)});
+         },
+         {first}},
+    };
+    for (const Case& c : cases) {
+        for (const bool bulk : {false, true}) {
+            // GETBULK by one: the second request meets the answer under test, as with GET-NEXT.
+            int answered = 0;
+            responder.setHandler(
+                [&](const SnmpRequest& r) { return answered++ == 0 ? tree.answer(r) : c.then(r); });
+            TRunnerSettings s = bulk ? BulkWalk("1.3.6.1.2.1.2", 1) : Walk("1.3.6.1.2.1.2");
+            s.hideDataType = true;
+            const WalkRun run = Run(s);
+            EXPECT_EQ(Between(run.lines), c.lines) << c.name << (bulk ? " bulk" : " getnext");
+            for (const SnmpRequest& r : run.requests) {
+                EXPECT_EQ(r.pduType, bulk ? ber::tag::kGetBulkRequest : ber::tag::kGetNextRequest)
+                    << c.name;
+            }
+        }
+    }
+}
+
+// Inside one answer: the variable after an error or an exception, or after an OID that does
+// not advance, is not shown.
+TEST_F(BulkWalkTest, EndsInsideAnAnswer) {
+    struct Case {
+        const char* name;
+        std::vector<VarBind> answer;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {"noSuchInstance",
+         {VarBind::integer("1.3.6.1.2.1.2.1.1", 1), VarBind::noSuchInstance("1.3.6.1.2.1.2.1.2"),
+          VarBind::integer("1.3.6.1.2.1.2.1.3", 3)},
+         {"T: 1.3.6.1.2.1.2.1.1 = \"1\"", "T: End of MIB subtree."}},
+        {"going back",
+         {VarBind::integer("1.3.6.1.2.1.2.1.5", 5), VarBind::integer("1.3.6.1.2.1.2.1.4", 4),
+          VarBind::integer("1.3.6.1.2.1.2.1.6", 6)},
+         {"T: 1.3.6.1.2.1.2.1.5 = \"5\""}},
+        {"endOfMibView",
+         {VarBind::integer("1.3.6.1.2.1.2.1.1", 1), VarBind::endOfMibView("1.3.6.1.2.1.2.1.1"),
+          VarBind::integer("1.3.6.1.2.1.2.1.3", 3)},
+         {"T: 1.3.6.1.2.1.2.1.1 = \"1\""}},
+    };
+    for (const Case& c : cases) {
+        responder.setHandler([&](const SnmpRequest&) { return Reply::values(c.answer); });
+        TRunnerSettings s = BulkWalk("1.3.6.1.2.1.2", 3);
+        s.hideDataType = true;
+        const WalkRun run = Run(s);
+        EXPECT_EQ(Between(run.lines), c.lines) << c.name;
+        EXPECT_EQ(run.requests.size(), 1u) << c.name;
+    }
+}
+
+// Stop is looked at after every variable: a variable of the last answer that is still to be
+// shown, and a request that is still to be sent, are dropped.
+TEST_F(BulkWalkTest, StopBetweenVariablesAndBetweenRequests) {
+    tree.integer("1.3.6.1.2.1.2.2.1.1.3", 3);
+    struct Case {
+        const char* name;
+        bool bulk;
+        int stopAfterVariables;
+        std::size_t requests;
+    };
+    const std::vector<Case> cases{
+        {"bulk, between variables", true, 1, 1},
+        {"bulk, between requests", true, 2, 1},
+        {"getnext, between requests", false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        TRunnerSettings s =
+            c.bulk ? BulkWalk("1.3.6.1.2.1.2.2.1.1", 2) : Walk("1.3.6.1.2.1.2.2.1.1");
+        s.hideDataType = true;
+        host = RecordingHost{};
+        const std::size_t before = responder.requestCount();
+        TRunner runner(host);
+        // Device, version and title come before the variables.
+        host.stopAfterTimedLines = 3 + c.stopAfterVariables;
+        host.stop = &runner.Stop();
+        EXPECT_FALSE(runner.work(s)) << c.name;
+        std::vector<std::string> expected{"T: 1.3.6.1.2.1.2.2.1.1.1 = \"1\"",
+                                          "T: 1.3.6.1.2.1.2.2.1.1.2 = \"2\""};
+        expected.resize(static_cast<std::size_t>(c.stopAfterVariables));
+        expected.push_back("T: Walk canceled by user");
+        EXPECT_EQ(Between(host.lines), expected) << c.name;
+        EXPECT_EQ(responder.requestCount() - before, c.requests) << c.name;
+    }
 }
 
 TEST_F(WalkTest, ListReadLogsOneLinePerOid) {

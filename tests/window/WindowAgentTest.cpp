@@ -184,6 +184,37 @@ TEST_F(WindowAgentTest, ShowsTheSameLinesAsTheCommandLine) {
     }
 }
 
+// "Walk with GetBulk" from the settings file reaches the walk: over v2c the window shows what
+// snmpwex-cli --bulk shows, over v1 the walk says why it walks with GET-NEXT.
+TEST_F(WindowAgentTest, WalkWithGetBulkReachesTheWalk) {
+    const std::string oid = "1.3.6.1.4.1.99999.2";
+    TFormSettings s = Device(kWalk);
+    s.walkOid = oid;
+    s.walkBulk = true;
+    const snmpwex::test::ProcessResult cli =
+        snmpwex::test::runProcess({SNMPWEX_CLI_PATH, "--host", "127.0.0.1", "--port",
+                                   std::to_string(agent_->port()), "--version", "2c", "--community",
+                                   std::string(snmpwex::test::kCommunity), "--bulk=3", "walk", oid},
+                                  {"APPDATA=" + (scratch_ / "cli").string()}, 60s);
+    ASSERT_EQ(cli.exitCode, 0) << cli.err;
+    const std::vector<std::string> bulkLines = MaskedOutput(cli.out);
+    {
+        ShownWindow w(s);
+        ASSERT_TRUE(w.controls().walkBulk->isChecked());
+        ASSERT_TRUE(w.RunTest());
+        EXPECT_EQ(w.MaskedLog(), bulkLines);
+    }
+    s.version = 0;
+    ShownWindow w(s);
+    ASSERT_TRUE(w.RunTest());
+    const std::vector<std::string> lines = w.MaskedLog();
+    const auto title = std::find(lines.begin(), lines.end(), "T: Walk " + oid);
+    ASSERT_NE(title, lines.end());
+    ASSERT_NE(title + 1, lines.end());
+    EXPECT_EQ(*(title + 1), "T: GetBulk needs SNMP v2c or v3: walking with GetNext");
+    EXPECT_GT(lines.end() - title, 4) << "the walk goes on with GET-NEXT";
+}
+
 TEST_F(WindowAgentTest, StopEndsAWalkAndTheNextTestStartsAfresh) {
     TFormSettings s = Device(kWalk);
     s.walkOid = "1";

@@ -91,6 +91,7 @@ std::map<std::string, std::string> ControlState(const TFormControls& c) {
     s["isSigned"] = OnOff(c.isSigned->isChecked());
     s["singleGet"] = OnOff(c.singleGet->isChecked());
     s["useGetNext"] = OnOff(c.useGetNext->isChecked());
+    s["walkBulk"] = OnOff(c.walkBulk->isChecked());
     s["hideDataType"] = OnOff(c.hideDataType->isChecked());
     s["readAs"] = Str(c.readAs->currentText());
     const std::pair<const char*, QRadioButton*> requests[] = {
@@ -186,6 +187,7 @@ TEST(WindowFormTest, FirstStartWithoutSettingsShowsEveryDesignValue) {
         {"isSigned", "off"},
         {"singleGet", "off"},
         {"useGetNext", "off"},
+        {"walkBulk", "off"},
         {"hideDataType", "off"},
         {"readAs", "String"},
         {"request", "customOid"},
@@ -294,6 +296,7 @@ TEST(WindowFormTest, TabOrderFollowsTheLayout) {
         {"isSigned", c.isSigned},
         {"singleGet", c.singleGet},
         {"useGetNext", c.useGetNext},
+        {"walkBulk", c.walkBulk},
         {"hideDataType", c.hideDataType},
         {"readAs", c.readAs},
         {"uptime", c.uptime},
@@ -404,6 +407,7 @@ TFormSettings EveryKeySet() {
     s.counter64Index = 4;
     s.customOid = "1.3.6.1.2.1.1.5.0";
     s.walkOid = "1.3.6.1.2.1.2";
+    s.walkBulk = true;
     s.timeout = 9;
     s.oidLib = "/srv/oid/lib.oidlib";
     s.script = "/srv/scripts/check.txt";
@@ -535,6 +539,8 @@ TEST(WindowFormTest, ControlsBecomeTheSettingsOfATest) {
     EXPECT_EQ(s.multigetIndex, 6);
     EXPECT_EQ(s.customOid, "1.3.6.1.2.1.1.5.0");
     EXPECT_EQ(s.walkOid, "1.3.6.1.2.1.2");
+    EXPECT_TRUE(s.walkBulk);
+    EXPECT_EQ(s.walkBulkRepetitions, 25);
     EXPECT_EQ(s.oidLibFile, "/srv/oid/lib.oidlib");
     EXPECT_EQ(s.scriptFile, "/srv/scripts/check.txt");
     EXPECT_EQ(s.repeatSeconds, 12);

@@ -26,6 +26,7 @@ constexpr TKey kCounter32Index{"request", "port"};
 constexpr TKey kCounter64Index{"request", "port64"};
 constexpr TKey kCustomOid{"request", "oid"};
 constexpr TKey kWalkOid{"request", "walkoid"};
+constexpr TKey kWalkBulk{"request", "walkbulk"};
 constexpr TKey kTimeout{"request", "timeout"};
 constexpr TKey kOidLib{"request", "oidlib"};
 constexpr TKey kScript{"request", "script"};
@@ -92,6 +93,9 @@ TFormSettings ReadFormSettings(const std::filesystem::path& aFile) {
     read.Text(kCustomOid, s.customOid);
     read.Number(kTimeout, s.timeout);
     read.Text(kWalkOid, s.walkOid);
+    long long walkBulk = 0;
+    read.Number(kWalkBulk, walkBulk);
+    s.walkBulk = walkBulk != 0;
     read.Number(kBindIp, s.bindIp);
     read.Number(kVersion, s.version);
     read.Number(kAuth, s.auth);
@@ -138,6 +142,7 @@ void WriteFormSettings(const std::filesystem::path& aFile, const TFormSettings& 
     number(kCounter64Index, aSettings.counter64Index);
     text(kCustomOid, aSettings.customOid);
     text(kWalkOid, aSettings.walkOid);
+    number(kWalkBulk, aSettings.walkBulk ? 1 : 0);
     number(kTimeout, aSettings.timeout);
     number(kBindIp, aSettings.bindIp);
     number(kVersion, aSettings.version);

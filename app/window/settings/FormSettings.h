@@ -19,6 +19,7 @@ struct TFormSettings {
     long long counter64Index = 1;      // [request] port64
     std::string customOid;             // [request] oid
     std::string walkOid;               // [request] walkoid
+    bool walkBulk = false;             // [request] walkbulk: "Walk with GetBulk", 0 or 1
     long long timeout = 2;             // [request] timeout
     std::string oidLib;                // [request] oidlib
     std::string script;                // [request] script
@@ -53,7 +54,7 @@ TStoredPassPhraseLines ReadStoredPassPhraseLines(const std::filesystem::path& aF
 
 // Writes every key, in the order the window has always written them:
 //   [device] ip, port, community
-//   [request] kind (only when set), port, port64, oid, walkoid, timeout, oidlib, script
+//   [request] kind (only when set), port, port64, oid, walkoid, walkbulk, timeout, oidlib, script
 //   [local] bindip
 //   [snmp] version, auth, enc, pass, key, context
 // (each section once; "oidlib", "script" and "context" come last in the write sequence and so

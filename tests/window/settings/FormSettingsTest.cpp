@@ -89,6 +89,7 @@ TEST(FormSettingsTest, NoFileGivesEveryDefault) {
     EXPECT_EQ(s.counter64Index, 1);
     EXPECT_EQ(s.customOid, "");
     EXPECT_EQ(s.walkOid, "");
+    EXPECT_FALSE(s.walkBulk);
     EXPECT_EQ(s.timeout, 2);
     EXPECT_EQ(s.oidLib, "");
     EXPECT_EQ(s.script, "");
@@ -119,6 +120,7 @@ TFormSettings everyKeySet() {
     s.counter64Index = 2147483647;
     s.customOid = "1.3.6.1.2.1.1.3.0";
     s.walkOid = "1.3.6.1.2.1.2";
+    s.walkBulk = true;
     s.timeout = 30;
     s.oidLib = "/home/ä user/lib [1].oidlib";
     s.script = "/srv/scripts/#run.txt";
@@ -204,6 +206,7 @@ TEST(FormSettingsTest, WritesEveryKeyInItsFixedOrder) {
               "port64=2147483647\n"
               "oid=1.3.6.1.2.1.1.3.0\n"
               "walkoid=1.3.6.1.2.1.2\n"
+              "walkbulk=1\n"
               "timeout=30\n"
               "oidlib=/home/ä user/lib [1].oidlib\n"
               "script=/srv/scripts/#run.txt\n"
@@ -294,6 +297,26 @@ TEST(FormSettingsTest, IntegerKeysReadDecimalNumbersAndOtherwiseTheirDefault) {
             EXPECT_EQ(key.get(ReadFormSettings(file)), value.number.value_or(key.defaultValue));
         }
     }
+}
+
+TEST(FormSettingsTest, WalkBulkIsOnForEveryNumberButZero) {
+    const struct {
+        std::optional<std::string> text;  // nullopt: no such line
+        bool on;
+    } values[] = {{"1", true}, {"0", false},   {" 7 ", true},  {"-1", true},
+                  {"", false}, {"yes", false}, {"1.0", false}, {std::nullopt, false}};
+    TTempFolder folder;
+    const auto file = folder.Path() / "snmpwex.ini";
+    for (const auto& value : values) {
+        SCOPED_TRACE(value.text.value_or("(none)"));
+        WriteBytes(file, "[request]\nwalkoid=1.3\n" +
+                             (value.text ? "walkbulk=" + *value.text + "\n" : std::string()));
+        EXPECT_EQ(ReadFormSettings(file).walkBulk, value.on);
+    }
+    TFormSettings off;
+    off.walkBulk = false;
+    WriteFormSettings(file, off, false);
+    EXPECT_THAT(ReadBytes(file), HasSubstr("\nwalkbulk=0\n"));
 }
 
 TEST(FormSettingsTest, OutOfRangeListPositionsAreReadAsTheyStand) {
