@@ -909,7 +909,10 @@ std::int32_t TSNMPNet::DoRequest(TOIDValueList& aList, std::uint8_t aPduType, bo
     for (int attempt = 0; attempt < 2; ++attempt) {
         const TAttemptOutcome outcome = RunAttempt(attempt, request);
         result = outcome.Result;
-        if (outcome.EndRequest || result == 0 || FConfig.Version != snmpverV3) {
+        // The end of the MIB view in a GETBULK answer is an answer, not a failure that a
+        // reloaded instance could mend.
+        if (outcome.EndRequest || result == 0 || result == kSNMPResultEndOfMibView ||
+            FConfig.Version != snmpverV3) {
             break;
         }
     }

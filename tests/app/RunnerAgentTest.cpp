@@ -1,6 +1,9 @@
 // Golden transcripts of the request kinds against the real agent: the exact lines with the
 // time prefixes masked.
+#include <algorithm>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,10 @@ using test::RecordingHost;
 [[maybe_unused]] auto* const gLibrary =
     ::testing::AddGlobalTestEnvironment(new test::RunnerLibraryEnvironment);
 
+constexpr std::string_view kStableCommunity = "public-stable";
+constexpr test::V3User kStableUser{"wex-stable", test::AuthProtocol::SHA, "stable-auth-pass",
+                                   test::PrivProtocol::AES, "stable-priv-pass"};
+
 const std::string kNewTest = Literal("P: ----------------------- New Test -----------------------");
 // A duration in words, e.g. "( 2 minutes 5 seconds )".
 const std::string kDuration = R"(\( -?[0-9]+ [a-z]+( [0-9]+ [a-z]+)* \))";
@@ -34,6 +41,22 @@ class RunnerAgentTest : public ::testing::Test {
         options.extraConfig = {"override .1.3.6.1.4.1.99999.7.1.0 integer 1",
                                "override .1.3.6.1.4.1.99999.7.10.0 integer 10",
                                "override .1.3.6.1.4.1.99999.71.0 integer 71"};
+        // A view of what stays the same from one walk to the next: the system group without
+        // the uptime, and the fixed values. The rest of the agent's tree (counters, process
+        // and connection tables) moves while it is walked.
+        const std::vector<std::string> stable{
+            "view stable included .1.3.6.1.2.1.1",
+            "view stable excluded .1.3.6.1.2.1.1.3",
+            "view stable included .1.3.6.1.4.1.99999",
+            "com2sec sec-stable default " + std::string(kStableCommunity),
+            "group g-stable v2c sec-stable",
+            "access g-stable \"\" any noauth exact stable none none",
+            "createUser " + std::string(kStableUser.name) + " SHA \"" +
+                std::string(kStableUser.authPass) + "\" AES \"" +
+                std::string(kStableUser.privPass) + "\"",
+            "group g-stable-usm usm " + std::string(kStableUser.name),
+            "access g-stable-usm \"\" usm priv exact stable none none"};
+        options.extraConfig.insert(options.extraConfig.end(), stable.begin(), stable.end());
         agent_ = std::make_unique<test::SnmpAgent>(options);
     }
     static void TearDownTestSuite() { agent_.reset(); }
@@ -222,6 +245,89 @@ TEST_F(RunnerAgentTest, WalkOverIpv6) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[2], "T: Device: ::1");
     EXPECT_EQ(lines[lines.size() - 2], "T: 1.3.6.1.4.1.99999.7.10.0 = \"10\" [ASN_INTEGER]");
+}
+
+// "OID = value" of every variable line of a walk.
+std::vector<std::string> WalkedVariables(const std::vector<std::string>& aLines) {
+    static const std::regex kVariable(R"re(T: ([0-9.]+) = "([\s\S]*)"( \[[A-Z_0-9]+\])?)re");
+    std::vector<std::string> variables;
+    std::smatch match;
+    for (const std::string& line : aLines) {
+        if (std::regex_match(line, match, kVariable)) {
+            variables.push_back(match[1].str() + " = " + match[2].str());
+        }
+    }
+    return variables;
+}
+
+// snmpbulkwalk's lines (-On -OQ -Ot: numeric OIDs, no types, numeric time ticks) as "OID =
+// value": quotes and the leading dots of OIDs taken off, and a string it shows in hex (one that
+// is not text; no text value of the agent looks like hex) as its bytes, as the walk shows them.
+std::vector<std::string> ToolVariables(const std::string& aOut) {
+    static const std::regex kHexBytes("([0-9A-F]{2} )+");
+    std::vector<std::string> variables;
+    std::stringstream in(aOut);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto equals = line.find(" = ");
+        if (line.empty() || line[0] != '.' || equals == std::string::npos) {
+            continue;
+        }
+        std::string value = line.substr(equals + 3);
+        if (value.starts_with("No more variables left")) {
+            continue;  // the end of the MIB view after the last variable
+        }
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            value = value.substr(1, value.size() - 2);
+        } else if (!value.empty() && value.front() == '.') {
+            value.erase(0, 1);
+        }
+        if (std::regex_match(value, kHexBytes)) {
+            std::string bytes;
+            for (std::size_t i = 0; i + 2 < value.size() + 1; i += 3) {
+                bytes.push_back(static_cast<char>(std::stoi(value.substr(i, 2), nullptr, 16)));
+            }
+            value = bytes;
+        }
+        variables.push_back(line.substr(1, equals - 1) + " = " + value);
+    }
+    return variables;
+}
+
+// The whole tree the agent shows: GETBULK walks of several sizes show exactly the lines of the
+// GET-NEXT walk, and the variables Net-SNMP's own snmpbulkwalk finds.
+TEST_F(RunnerAgentTest, BulkWalkOfTheWholeTreeMatchesGetNextAndSnmpbulkwalk) {
+    TRunnerSettings v2c = Settings(TRequestKind::rkWalk);
+    v2c.community = std::string(kStableCommunity);
+    TRunnerSettings v3 = v2c;
+    v3.version = TSnmpVersionChoice::svV3;
+    v3.community = std::string(kStableUser.name);
+    v3.authSha = true;
+    v3.authPass = std::string(kStableUser.authPass);
+    v3.privAes = true;
+    v3.privPass = std::string(kStableUser.privPass);
+    const std::vector<std::pair<TRunnerSettings, test::Credentials>> cases{
+        {v2c, test::Credentials::v2c(kStableCommunity)}, {v3, test::Credentials::v3(kStableUser)}};
+    for (auto [settings, credentials] : cases) {
+        SCOPED_TRACE(credentials.describe());
+        settings.walkOid = "1";
+        const std::vector<std::string> getNext = Run(settings);
+        const test::ProcessResult tool =
+            agent_->runTool("snmpbulkwalk", credentials, {"-On", "-OQ", "-Ot", "-Cr25"}, {".1"});
+        ASSERT_EQ(tool.exitCode, 0) << tool.err;
+        const std::vector<std::string> expected = ToolVariables(tool.out);
+        const std::vector<std::string> walked = WalkedVariables(getNext);
+        EXPECT_EQ(walked.size(), expected.size());
+        for (std::size_t i = 0; i < std::min(walked.size(), expected.size()); ++i) {
+            ASSERT_EQ(walked[i], expected[i]) << "variable " << i;
+        }
+        EXPECT_GT(expected.size(), 100u);
+        for (const std::int32_t repetitions : {25, 7, 1000}) {
+            settings.walkBulk = true;
+            settings.walkBulkRepetitions = repetitions;
+            EXPECT_EQ(Run(settings), getNext) << repetitions;
+        }
+    }
 }
 
 // The check reports a name that does not resolve as a socket error result of each read.
