@@ -415,6 +415,34 @@ TEST_F(ScanDeviceTest, OidLibraryScanOverIPv6NamesNoDevice) {
     EXPECT_THAT(Section(run.lines, "P: Found OIDs:"), ElementsAre("P: No OIDs found"));
 }
 
+// "Walk with GetBulk" belongs to the walk: the scans send the same requests with it on.
+TEST_F(ScanDeviceTest, ScansSendTheSameRequestsWithTheWalksGetBulkOption) {
+    device.addInterfaces(SimulatedDevice::makeInterfaces(3));
+    for (const TRequestKind kind : {TRequestKind::rkScanInterfaces, TRequestKind::rkOidLib}) {
+        std::vector<std::vector<std::string>> sent;
+        for (const bool bulk : {false, true}) {
+            const std::size_t before = device.requests().size();
+            TRunnerSettings settings = Settings(kind);
+            settings.oidLibFile = test::TestDataPath("scan-small.oidlib");
+            settings.walkBulk = bulk;
+            RunTest(settings);
+            const std::vector<test::SnmpRequest> all = device.requests();
+            std::vector<std::string> requests;
+            for (std::size_t i = before; i < all.size(); ++i) {
+                std::string request =
+                    std::to_string(all[i].pduType) + " " + std::to_string(all[i].maxRepetitions());
+                for (const std::string& oid : all[i].oids) {
+                    request += " " + oid;
+                }
+                requests.push_back(request);
+            }
+            sent.push_back(requests);
+        }
+        EXPECT_FALSE(sent[0].empty());
+        EXPECT_EQ(sent[1], sent[0]);
+    }
+}
+
 TEST_F(ScanDeviceTest, OidTableHasOneRowOfEighteenColumnsPerEntry) {
     // A device that knows nothing: no result rows, so the window's table stays as written.
     device.clear();
