@@ -116,6 +116,7 @@ const std::unordered_map<std::int64_t, std::string_view>& SnmpErrorTexts() {
         {kSNMPResultException, "SNMP exception: "},
         {kSNMPResultGenerateAuth, "Error in authentication password (at least 8 chars)"},
         {kSNMPResultGeneratePriv, "Error in encryption password (at least 8 chars)"},
+        {kSNMPResultOtherOid, "The device answered for another OID than the one asked for"},
     };
     return kTexts;
 }

@@ -285,6 +285,10 @@ std::string TRunner::readOid(const std::string& aOid) {
     }
     info("SNMP Datatype: " +
          TSNMPObject::SnmpDatatypeToString(static_cast<std::uint8_t>(datatype)));
+    if (fData.Exists(kKeyUptimeNote)) {
+        info(fData[kKeyUptimeNote].AsString());
+        fData.Delete(kKeyUptimeNote);
+    }
 
     const std::string& msg = message->FMsg;
     const std::string suffix = msg.empty() ? std::string() : " (" + MessageDisplayText(msg) + ")";

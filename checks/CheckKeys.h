@@ -16,6 +16,8 @@ inline constexpr const char* kKeyDataType = "datatype";
 inline constexpr const char* kKeyLastValue = "lastvalue";
 inline constexpr const char* kKeyUptimeCount = "uptimecount";
 inline constexpr const char* kKeyLastUptime = "lastuptime";
+// Why the last read could not compare the device's uptime (empty when it could).
+inline constexpr const char* kKeyUptimeNote = "uptimenote";
 // The row index found for a searched table value.
 inline constexpr const char* kKeyIndex = "index";
 

@@ -171,11 +171,37 @@ std::int64_t TQorCheckSNMP::ReadInt64(const std::string& aOid, std::int64_t aDef
     }
 }
 
+std::int64_t TQorCheckSNMP::ReadUptime(std::string& aNote) {
+    constexpr std::uint8_t kTimeTicks = 0x43;
+    TOIDValue value(kSysUpTimeOid, kSysUpTimeOid, -1);
+    try {
+        if (FSNMPObject->Get(value, false) != 0 || value.snmpresult() != 0)
+            return 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+    // TimeTicks are unsigned 32-bit by definition; a device that sends another type or size
+    // gives no uptime to compare, and that is no reason to fail the read beside it.
+    const std::uint64_t ticks = value.getUInt64(0);
+    if (value.dataType() != kTimeTicks || ticks > std::numeric_limits<std::uint32_t>::max()) {
+        aNote = "Device uptime (" + std::string(kSysUpTimeOid) + ") is " + value.getDataTypeDesc() +
+                " " + std::to_string(ticks) + ", not 32-bit TimeTicks: restart detection skipped";
+        return -1;
+    }
+    return static_cast<std::int64_t>(ticks);
+}
+
 bool TQorCheckSNMP::CheckUptime(THalPropertyMap& Data, std::int64_t& aUptime) {
     if (aUptime < 0 && IntegerSetting(Data, kKeyUptimeCount) < kMaxUptimeFailures) {
         try {
-            aUptime = ReadInt64(kSysUpTimeOid, 0);
+            std::string note;
+            aUptime = ReadUptime(note);
             Data.GetItem(kKeyUptimeCount).SetAsInteger(0);
+            if (!note.empty()) {
+                Data.GetItem(kKeyUptimeNote).SetAsString(note);
+                aUptime = 0;
+                return false;
+            }
         } catch (const std::exception&) {
             Data.GetItem(kKeyUptimeCount).SetAsInteger(IntegerSetting(Data, kKeyUptimeCount) + 1);
             aUptime = 0;

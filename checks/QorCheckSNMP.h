@@ -55,9 +55,13 @@ class TQorCheckSNMP : public TQorCheck {
     // One GET of aOid with its value text read as a 64-bit integer: aDefault when the text is
     // no integer (a failed read leaves "#N..."), 0 when the request raises.
     std::int64_t ReadInt64(const std::string& aOid, std::int64_t aDefault);
+    // sysUpTime.0 in hundredths of a second: 0 when the read fails, -1 with aNote saying why
+    // when the device answers with something that is no TimeTicks value.
+    std::int64_t ReadUptime(std::string& aNote);
     // Reads the device uptime when aUptime is negative (unknown) and fewer than
     // kMaxUptimeFailures reads failed in a row ("uptimecount"); answers whether the uptime
-    // went back since "lastuptime", which then receives aUptime.
+    // went back since "lastuptime", which then receives aUptime. An uptime that is no TimeTicks
+    // value skips the comparison and leaves its note in "uptimenote".
     bool CheckUptime(THalPropertyMap& Data, std::int64_t& aUptime);
 
     // The row index (the OID arcs after aColumnOid) of the first cell of the column whose

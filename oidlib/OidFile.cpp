@@ -24,13 +24,34 @@ pugi::xml_node childNoCase(const pugi::xml_node& aNode, std::string_view aName) 
 
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
 
+// What the objects built from a parsed document will take, estimated before any is made:
+// every entry, every lookup and every cell of the table the property reader allocates for a
+// lookup (it fills a table from row 0 and column 0 up to the highest index it is given).
+struct TBuildCost {
+    std::uint64_t entries = 0;
+    std::uint64_t lookups = 0;
+    std::uint64_t tableCells = 0;
+
+    // Measured with the library's own types: an empty entry with its strings and list slot,
+    // a property with its name and lock, a table cell (a string) plus its share of a row.
+    static constexpr std::uint64_t kEntryBytes = 1536;
+    static constexpr std::uint64_t kLookupBytes = 512;
+    static constexpr std::uint64_t kCellBytes = 40;
+
+    std::uint64_t Bytes() const {
+        return entries * kEntryBytes + lookups * kLookupBytes + tableCells * kCellBytes;
+    }
+};
+
 // A property table that the property reader would allocate from cell indexes. A legitimate
 // file lists every cell of its tables, so a table far larger than its cells is a crafted
-// file that would only exhaust memory.
-void checkLookupSizes(const pugi::xml_node& aLookups, const std::string& aSource) {
+// file that would only exhaust memory. Adds each table's size to aCost.
+void checkLookupSizes(const pugi::xml_node& aLookups, const std::string& aSource,
+                      TBuildCost& aCost) {
     for (pugi::xml_node prop = aLookups.first_child(); prop; prop = prop.next_sibling()) {
         if (prop.type() != pugi::node_element)
             continue;
+        ++aCost.lookups;
         std::uint64_t cells = 0;
         std::uint64_t maxRow = 0;
         std::uint64_t maxCol = 0;
@@ -49,7 +70,27 @@ void checkLookupSizes(const pugi::xml_node& aLookups, const std::string& aSource
                                     std::string(prop.name()) + "' addresses a table of " +
                                     std::to_string(rows) + " x " + std::to_string(cols) +
                                     " cells but lists only " + std::to_string(cells));
+        aCost.tableCells += rows * cols;
     }
+}
+
+// The file's text and its parsed tree take up to about 16 bytes for each byte of the file;
+// what is built from the tree gets the rest, so many small lookups or entries cannot add up to
+// more than the file justifies. A compact hand-written entry (name and OID, some 60 bytes)
+// becomes an entry of about 1.2 KB, well within that.
+void checkBuildCost(const TBuildCost& aCost, std::uint64_t aSourceBytes,
+                    const std::string& aSource) {
+    constexpr std::uint64_t kTreeBytesPerFileByte = 16;
+    const std::uint64_t allowed =
+        (TOidFile::kMemoryPerFileByte - kTreeBytesPerFileByte) * aSourceBytes +
+        TOidFile::kMemoryAllowance / 2;
+    if (aCost.Bytes() > allowed)
+        throw TOidFileException(
+            "OID library " + aSource + " would take " + std::to_string(aCost.Bytes() >> 20) +
+            " MB for its " + std::to_string(aCost.entries) + " entries and " +
+            std::to_string(aCost.lookups) + " lookups (" + std::to_string(aCost.tableCells) +
+            " table cells), more than its size of " + std::to_string(aSourceBytes) +
+            " bytes allows");
 }
 
 std::unique_ptr<pugi::xml_document> parseBuffer(const void* aData, std::size_t aSize,
@@ -275,7 +316,7 @@ TOidData* TOidFile::findentry(std::string_view aName) const {
 
 // --- Reading --------------------------------------------------------------------------------
 
-std::unique_ptr<pugi::xml_document> TOidFile::getXMLStream(const std::string& aName) {
+std::string TOidFile::readLibraryFile(const std::string& aName) {
     const std::string source = "file '" + aName + "'";
     std::error_code ec;
     const auto st = std::filesystem::status(aName, ec);
@@ -299,7 +340,12 @@ std::unique_ptr<pugi::xml_document> TOidFile::getXMLStream(const std::string& aN
     in.read(buffer.data(), size);
     if (in.gcount() != size)
         throw TOidFileException("Cannot read OID library " + source + ": file changed while read");
-    return parseBuffer(buffer.data(), buffer.size(), source);
+    return buffer;
+}
+
+std::unique_ptr<pugi::xml_document> TOidFile::getXMLStream(const std::string& aName) {
+    const std::string text = readLibraryFile(aName);
+    return parseBuffer(text.data(), text.size(), "file '" + aName + "'");
 }
 
 std::unique_ptr<pugi::xml_document> TOidFile::parseXML(std::string_view aText,
@@ -312,12 +358,20 @@ std::unique_ptr<pugi::xml_document> TOidFile::parseXML(std::string_view aText,
 }
 
 std::string TOidFile::LoadFromFile(const std::string& aName, bool aLookupsOnly) {
-    std::unique_ptr<pugi::xml_document> doc = getXMLStream(aName);
-    loadFromXML(*doc, aLookupsOnly);
+    std::uint64_t size = 0;
+    std::unique_ptr<pugi::xml_document> doc;
+    {
+        // The file's text is let go before entries are built from its tree.
+        const std::string text = readLibraryFile(aName);
+        size = text.size();
+        doc = parseBuffer(text.data(), text.size(), "file '" + aName + "'");
+    }
+    loadFromXML(*doc, size, aLookupsOnly);
     return {};
 }
 
-bool TOidFile::loadFromXML(pugi::xml_document& aXML, bool aLookupsOnly) {
+bool TOidFile::loadFromXML(pugi::xml_document& aXML, std::uint64_t aSourceBytes,
+                           bool aLookupsOnly) {
     pugi::xml_node root = aXML.document_element();
     if (!root)
         return true;
@@ -328,15 +382,20 @@ bool TOidFile::loadFromXML(pugi::xml_document& aXML, bool aLookupsOnly) {
         return true;
     const pugi::xml_node lookups = childNoCase(root, "lookups");
     // Checked before any entry is added, so a crafted lookup table changes nothing.
-    checkLookupSizes(lookups, "document");
+    TBuildCost cost;
+    checkLookupSizes(lookups, "document", cost);
+    const pugi::xml_node list = childNoCase(root, "list");
     if (!aLookupsOnly) {
-        const pugi::xml_node list = childNoCase(root, "list");
         int entries = 0;
         for (pugi::xml_node e = list.first_child(); e; e = e.next_sibling())
             entries += e.type() == pugi::node_element ? 1 : 0;
         if (entries > kMaxEntries)
             throw TOidFileException("OID library document holds " + std::to_string(entries) +
                                     " entries, more than " + std::to_string(kMaxEntries));
+        cost.entries = static_cast<std::uint64_t>(entries);
+    }
+    checkBuildCost(cost, aSourceBytes, "document");
+    if (!aLookupsOnly) {
         for (pugi::xml_node e = list.first_child(); e; e = e.next_sibling()) {
             if (e.type() != pugi::node_element)
                 continue;

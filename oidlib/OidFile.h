@@ -39,6 +39,12 @@ class TOidFile {
     static constexpr std::uint64_t kMaxFileSize = 64ull * 1024 * 1024;
     static constexpr std::uint64_t kMaxElements = 4'000'000;
     static constexpr int kMaxEntries = 200'000;
+    // What reading one file may have in use at once, at most: kMemoryPerFileByte bytes for
+    // every byte of the file (its buffer, its XML tree, its entries and lookup tables) plus
+    // kMemoryAllowance, so that what a file makes the program allocate grows with the file,
+    // never with the numbers written in it.
+    static constexpr std::uint64_t kMemoryPerFileByte = 64;
+    static constexpr std::uint64_t kMemoryAllowance = 16ull * 1024 * 1024;
 
     TOidFile();
     ~TOidFile();
@@ -74,12 +80,16 @@ class TOidFile {
     std::string LoadFromFile(const std::string& aName, bool aLookupsOnly = false);
     // Parses a file (size limit, regular files only) into a document; raises on failure.
     static std::unique_ptr<pugi::xml_document> getXMLStream(const std::string& aName);
+    // The whole text of a library file (size limit, regular files only); raises on failure.
+    static std::string readLibraryFile(const std::string& aName);
     // Parses library text held in memory (same rules as a file; aSourceName names it in
     // error texts).
     static std::unique_ptr<pugi::xml_document> parseXML(std::string_view aText,
                                                         const std::string& aSourceName);
-    // Reads a parsed document. A version other than "1" or "2" reads nothing. Returns true.
-    bool loadFromXML(pugi::xml_document& aXML, bool aLookupsOnly = false);
+    // Reads a parsed document of aSourceBytes bytes of text (what it may build is bounded by
+    // that size). A version other than "1" or "2" reads nothing. Returns true.
+    bool loadFromXML(pugi::xml_document& aXML, std::uint64_t aSourceBytes,
+                     bool aLookupsOnly = false);
 
     // Completes and sorts (compareExt) the entries, then writes the file: UTF-8 with a
     // byte-order mark, one element per line. TOidFileException when it cannot be written.

@@ -90,15 +90,19 @@ std::string LogfileName(const std::string& aPattern, std::int32_t aIndex) {
     return name;
 }
 
-std::string DottedOid(const netsnmp_variable_list& aVariable) {
+std::string DottedOid(const oid* aName, std::size_t aLength) {
     std::string text;
-    for (std::size_t i = 0; i < aVariable.name_length; ++i) {
+    for (std::size_t i = 0; i < aLength; ++i) {
         if (i > 0) {
             text += '.';
         }
-        text += std::to_string(static_cast<unsigned long>(aVariable.name[i]));
+        text += std::to_string(static_cast<unsigned long>(aName[i]));
     }
     return text;
+}
+
+std::string DottedOid(const netsnmp_variable_list& aVariable) {
+    return DottedOid(aVariable.name, aVariable.name_length);
 }
 
 bool PortFits16Bits(std::int32_t aPort) {
@@ -380,6 +384,15 @@ int RequestedTarget(TOIDValueList& aList, const netsnmp_variable_list& aVariable
     return -1;
 }
 
+// A GET's answer must name the very OID asked for: an answer for any other OID (or none) is
+// not the value that was asked for, whatever it holds.
+bool AnswersFor(const std::vector<std::string>& aAskedOids, int aTarget,
+                const netsnmp_variable_list& aVariable) {
+    const auto index = static_cast<std::size_t>(aTarget);
+    return index < aAskedOids.size() && !aAskedOids[index].empty() &&
+           aAskedOids[index] == DottedOid(aVariable);
+}
+
 void DecodeInto(const TSNMPObject& aNet, TOIDValue& aValue, const netsnmp_variable_list& aVariable,
                 bool aSigned, bool aLogging) {
     const std::uint8_t type = aVariable.type;
@@ -526,6 +539,9 @@ class TSNMPNet::TAttempt {
     netsnmp_session Session;
     TAttemptState State = TAttemptState::PreparingRecord;
     TAttemptOutcome Outcome;
+    // The OIDs put into the request, as the agent must name them in a GET's answer; one per
+    // value of the list, empty for a value that could not be added.
+    std::vector<std::string> AskedOids;
 
     void Log(const std::string& aText) const {
         if (Logging) {
@@ -760,6 +776,7 @@ bool TSNMPNet::TAttempt::CreatePdu(TPduHolder& aPdu) const {
 // its own, and the attempt with it.
 void TSNMPNet::TAttempt::AddVariables(TPduHolder& aPdu) {
     State = TAttemptState::AddingVariables;
+    AskedOids.assign(static_cast<std::size_t>(Request.List.Count()), std::string());
     for (int i = 0; i < Request.List.Count(); ++i) {
         TOIDValue* value = Request.List.GetItem(i);
         State = TAttemptState::ParsingOid;
@@ -779,6 +796,7 @@ void TSNMPNet::TAttempt::AddVariables(TPduHolder& aPdu) {
             Outcome.Result = kSNMPResultAddOid;
         } else {
             State = TAttemptState::VariableAdded;
+            AskedOids[static_cast<std::size_t>(i)] = DottedOid(name, nameLength);
         }
     }
     State = TAttemptState::VariablesHandled;
@@ -799,8 +817,8 @@ void TSNMPNet::TAttempt::SendAndDecode(TPduHolder& aPdu, void* aHandle) {
         if (Config.Version == snmpverV3 && response.Get() != nullptr) {
             NoteEngineIds(Record.Peer, *response.Get(), KnownEngine);
         }
-        Outcome.Result = Net.ProcessResponse(response.Get(), Request.List, Request.PduType,
-                                             Request.Signed, LogPrefix);
+        Outcome.Result = Net.ProcessResponse(response.Get(), Request.List, AskedOids,
+                                             Request.PduType, Request.Signed, LogPrefix);
     } else if (status == kStatTimeout || status == kSNMPResultNetSnmpTimeout) {
         SetResult(kSNMPResultTimeout, "#N");
         Log(" Timeout");
@@ -1043,6 +1061,7 @@ std::string TSNMPNet::GetDebugDesc(TSNMPNet& /*aNet*/, THalPropertyMap& aConfigD
 }
 
 std::int32_t TSNMPNet::ProcessResponse(const snmp_pdu* aResponse, TOIDValueList& aList,
+                                       const std::vector<std::string>& aAskedOids,
                                        std::uint8_t aPduType, bool aSigned,
                                        const std::string& aLogPrefix) {
     const TStatusOutcome status = TakeErrorStatus(aResponse, aList);
@@ -1066,6 +1085,14 @@ std::int32_t TSNMPNet::ProcessResponse(const snmp_pdu* aResponse, TOIDValueList&
             continue;
         }
         TOIDValue& value = *aList.GetItem(target);
+        if (aPduType == kSNMPMsgGet && !AnswersFor(aAskedOids, target, *variable)) {
+            MarkFailed(value, kSNMPResultOtherOid);
+            LogAnswer(*this, logging, aLogPrefix, target, value, kSNMPResultOtherOid);
+            if (result == kSNMPResultSuccess) {
+                result = kSNMPResultOtherOid;
+            }
+            continue;
+        }
         DecodeInto(*this, value, *variable, aSigned, logging);
         MarkAnswerStatus(value, *aResponse, target, endOfMibView);
         LogAnswer(*this, logging, aLogPrefix, target, value, result);

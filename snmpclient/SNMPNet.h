@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "snmpclient/SNMPObject.h"
 #include "snmpclient/SessionRecord.h"
@@ -45,9 +46,11 @@ class TSNMPNet : public TSNMPObject {
     class TAttempt;  // the steps of one attempt and what they share
     TAttemptOutcome RunAttempt(int aAttempt, const TRequest& aRequest);
     // Takes a response PDU into the list's values; returns the request result.
+    // aAskedOids: the dotted OIDs the request named, one per value (a GET's answer must name
+    // them).
     std::int32_t ProcessResponse(const snmp_pdu* aResponse, TOIDValueList& aList,
-                                 std::uint8_t aPduType, bool aSigned,
-                                 const std::string& aLogPrefix);
+                                 const std::vector<std::string>& aAskedOids, std::uint8_t aPduType,
+                                 bool aSigned, const std::string& aLogPrefix);
 
     // Read-ahead: a request that repeats the session record of the one before (a walk) has
     // the sessions of the next requests opened on a helper thread while it waits for its answer.

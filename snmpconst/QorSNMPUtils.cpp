@@ -262,6 +262,10 @@ const std::string_view* commonCodeName(std::int32_t code) {
     if (code >= kSNMPResultGeneratePriv && code <= kSNMPResultAddOid) {
         return &kClientErrorNames[static_cast<std::size_t>(code - kSNMPResultGeneratePriv)];
     }
+    if (code == kSNMPResultOtherOid) {
+        static constexpr std::string_view kOtherOid = "SNMPERR_OTHEROID";
+        return &kOtherOid;
+    }
     return nullptr;
 }
 

@@ -70,5 +70,7 @@ inline constexpr std::int32_t kSNMPResultGenerateAuth = -2009;
 inline constexpr std::int32_t kSNMPResultGeneratePriv = -2010;
 // No library instance could be had for the request.
 inline constexpr std::int32_t kSNMPResultNoSession = -2011;
+// The answer to a GET named another OID than the one asked for.
+inline constexpr std::int32_t kSNMPResultOtherOid = -2012;
 
 }  // namespace snmpwex

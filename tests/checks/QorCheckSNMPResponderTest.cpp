@@ -426,13 +426,19 @@ TEST_F(CheckOnScriptedDevice, UptimeIsNotAskedAfterFiveFailures) {
     EXPECT_EQ(message.FData.size(), 1u);
 }
 
-TEST_F(CheckOnScriptedDevice, UptimeBeyond32BitsLeavesWorkAfterTheRecordsAreFilled) {
+TEST_F(CheckOnScriptedDevice, UptimeThatIsNoTimeTicksSkipsTheRestartCheckAndKeepsTheValue) {
+    FData["lastuptime"].SetAsInteger(9000);
     FDevice.Set(VarBind::counter64(kUptimeOid, 1ULL << 33));
     FDevice.Set(VarBind::integer(kValueOid, 4));
     TQorCheckSNMPCustom check;
     TQorCheckResultMessage message;
-    EXPECT_THROW(check.Work(FData, message), TValueRangeError);
+    EXPECT_NO_THROW(check.Work(FData, message));
     EXPECT_EQ(Records(message), (std::vector<RecordView>{{qeInteger, 0, 4}}));
+    EXPECT_EQ(message.FUptime, 0u);
+    EXPECT_EQ(FData["lastuptime"].AsInteger(), 9000) << "no uptime to remember";
+    EXPECT_EQ(FData["uptimenote"].AsString(),
+              "Device uptime (1.3.6.1.2.1.1.3.0) is ASN_COUNTER64 8589934592, not 32-bit "
+              "TimeTicks: restart detection skipped");
 }
 
 TEST_F(CheckOnScriptedDevice, ReadInt64FallsBackToTheDefault) {

@@ -14,6 +14,7 @@
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SNMPNet.h"
 #include "snmpclient/SNMPSessionCache.h"
+#include "snmpconst/SnmpResultCodes.h"
 #include "tests/snmpclient/SessionTestSupport.h"
 #include "tests/support/ScriptedResponder.h"
 #include "wrapper/HalvernSNMPWrapper.h"
@@ -187,6 +188,44 @@ TEST_F(SNMPSessionResponder, NoSuchNameWithIndexDecodesAllAndMarksOneValue) {
         FTrace.Contains("DoRequest[ 0].Response[1]  Status: No Such Name "
                         "1.3.6.1.2.1.1.99.0[1.3.6.1.2.1.1.99.0]"))
         << FTrace.Joined();
+}
+
+// A GET's answer must name the OID asked for; the value of some other object is not the one
+// the user asked to read, whatever it holds.
+TEST_F(SNMPSessionResponder, GetAnsweredForAnotherOidFails) {
+    const std::string asked = "1.3.6.1.2.1.1.5.0";
+    const struct {
+        const char* name;
+        std::string answered;
+        std::string asked;
+        std::int32_t result;
+    } cases[] = {
+        {"sibling object", "1.3.6.1.2.1.1.6.0", asked, kSNMPResultOtherOid},
+        {"the OID's parent", "1.3.6.1.2.1.1.5", asked, kSNMPResultOtherOid},
+        {"a longer OID", asked + ".1", asked, kSNMPResultOtherOid},
+        {"the OID itself", asked, asked, kSNMPResultSuccess},
+        {"the OID itself, asked with a leading dot", asked, "." + asked, kSNMPResultSuccess},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto net = Client();
+        FResponder.enqueue(Reply::values({VarBind::octets(c.answered, "forged")}));
+        std::string text;
+        EXPECT_EQ(net->Get(c.asked, text, false), c.result);
+        EXPECT_EQ(text, c.result == kSNMPResultSuccess ? "forged" : "#N");
+    }
+
+    // In a list, the value asked for is not taken from an answer for another OID either.
+    auto net = Client();
+    FResponder.enqueue(Reply::values({VarBind::integer("1.3.6.1.2.1.1.7.0", 72),
+                                      VarBind::octets("1.3.6.1.2.1.1.6.0", "forged")}));
+    TOIDValueList list;
+    list.AddOid("1.3.6.1.2.1.1.7.0", 0);
+    list.AddOid(asked, 1);
+    net->Get(list, false);
+    EXPECT_EQ(list.GetItem(0)->getStringOldSchool(), "72");
+    EXPECT_NE(list.GetItem(1)->snmpresult(), kSNMPResultSuccess);
+    EXPECT_NE(list.GetItem(1)->getStringOldSchool(), "forged");
 }
 
 TEST_F(SNMPSessionResponder, GetNextReturningTheSameOidFailsTheSanityCheck) {
