@@ -445,9 +445,10 @@ void TRunner::multiGet(const std::vector<std::string>& aOids) {
     }
     const std::int32_t code = net->Get(list, true);
     // When the agent answered variable by variable (all fine, or some missing), every OID
-    // shows what it got; a request that failed as a whole has nothing per OID to show.
+    // shows what it got. A request that failed as a whole has nothing per OID to show; so has
+    // noSuchName, whose answer carries the request's variables back without values.
     const bool answeredPerVariable =
-        code == kSNMPResultSuccess || code == kSNMPResultNoSuchName ||
+        code == kSNMPResultSuccess ||
         (code >= kSNMPResultNoSuchObject && code <= kSNMPResultEndOfMibView);
     if (answeredPerVariable) {
         for (const std::string& oid : aOids) {

@@ -243,6 +243,7 @@ TEST_F(ReadResultsTest, ListReadShowsEveryOidThenTheListResult) {
         std::vector<std::string> oids;
         std::vector<std::string> lines;
         bool failed;
+        TSnmpVersionChoice version = TSnmpVersionChoice::svV2c;
     };
     const std::vector<Case> cases{
         {{kSysName, kMissing},
@@ -250,6 +251,11 @@ TEST_F(ReadResultsTest, ListReadShowsEveryOidThenTheListResult) {
           "T: 1.3.6.1.2.1.1.99.0: Result= 222 Value=No such object (SNMP error # 222)",
           "T: Get OID list returns: No such object (SNMP error # 222)"},
          true},
+        // A v1 agent sends the request's variables back without values: nothing per OID.
+        {{kSysName, kMissing},
+         {"T: Get OID list returns: No Such Name (SNMP error # 2)"},
+         true,
+         TSnmpVersionChoice::svV1},
         // A leading dot names the same object.
         {{std::string(".") + kSysName, kSysLocation},
          {"T: .1.3.6.1.2.1.1.5.0: Result= 0 Value=dev",
@@ -265,7 +271,9 @@ TEST_F(ReadResultsTest, ListReadShowsEveryOidThenTheListResult) {
         RecordingHost host;
         TRunner runner(host);
         runner.RegisterRequest(TRequestKind::rkScript, [&c](TRunner& r) { r.multiGet(c.oids); });
-        EXPECT_FALSE(runner.work(Settings(TRequestKind::rkScript)));
+        TRunnerSettings s = Settings(TRequestKind::rkScript);
+        s.version = c.version;
+        EXPECT_FALSE(runner.work(s));
         // The client's own trace lines come in between; the result lines are these.
         std::vector<std::string> lines;
         for (const std::string& line : host.lines) {
