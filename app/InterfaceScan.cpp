@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/MessageText.h"
 #include "app/RequestKinds.h"
 #include "app/Runner.h"
 #include "checks/QorCheckPortscan.h"
@@ -257,7 +258,11 @@ void scanInterfaces(TRunner& aRunner) {
     AttachScanProgress(aRunner, *check);
     auto message = std::make_unique<TQorMetaCheckResultMessage>();
     check->MetaWork(aRunner.Data(), *message);
-    aRunner.plain("Result: " + message->Msg());
+    aRunner.plain("Result: " + MessageDisplayText(message->Msg()));
+    // A scan that failed (the device did not answer, a walk step failed) read nothing.
+    if (message->ErrorCode() != 0) {
+        aRunner.NoteFailedRead();
+    }
 
     // The scan leaves no table behind when it failed; that reads as "no interfaces".
     std::vector<std::vector<std::string>> rows = message->ResultRows();

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/QorCodes.h"
 #include "snmpconst/SnmpResultCodes.h"
 #include "values/FormatSettings.h"
 
@@ -264,10 +265,18 @@ std::string CodeDisplayText(char aKind, std::int64_t aNumber, const std::string&
             return aNumber != 0 ? aRest + " (code: " + number + ")" : aRest;
         case 'C':
             return aRest + " (RFC error # " + number + ")";
-        case 'O':
-            // The framework's message catalogue is not part of this program; the number
-            // tells the reader which message it was.
-            return "Message # " + number + (aRest.empty() ? std::string() : ": " + aRest);
+        case 'O': {
+            // The framework's message catalogue is not part of this program: the scans' own
+            // messages have their sentence, and the number tells the reader which one it was.
+            const char* sentence = aNumber == 244  ? "The device does not answer"
+                                   : aNumber == 49 ? "Nothing was found"
+                                                   : nullptr;
+            if (sentence == nullptr) {
+                return "Message # " + number + (aRest.empty() ? std::string() : ": " + aRest);
+            }
+            return std::string(sentence) + (aRest.empty() ? std::string() : ": " + aRest) +
+                   " (message # " + number + ")";
+        }
         default:
             aKnown = false;
             return {};
@@ -391,6 +400,10 @@ std::string MessageDisplayText(const std::string& aText) {
         return AtDisplayText(aText);
     }
     return PlainDisplayText(aText);
+}
+
+std::string SnmpResultDisplayText(std::int64_t aResult) {
+    return MessageDisplayText(QorCodeSnmpResult(aResult));
 }
 
 }  // namespace snmpwex

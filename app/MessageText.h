@@ -10,6 +10,10 @@ namespace snmpwex {
 // The expanded text; texts without codes come back unchanged.
 std::string MessageDisplayText(const std::string& aText);
 
+// The display text of an SNMP client result code, as a single read shows a failure with it
+// ("No such object (SNMP error # 222)").
+std::string SnmpResultDisplayText(std::int64_t aResult);
+
 // The readable text of one code kind ("P", "N", "S", "E", "C", "O") for the number aNumber;
 // aRest is the message text that follows the code (or the code's first parameter). For other
 // kind letters aKnown becomes false and the code stays as it is.

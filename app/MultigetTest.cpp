@@ -75,6 +75,9 @@ void multigetTest(TRunner& aRunner, std::int64_t aIndex) {
     aRunner.info("Single Get counter " + std::to_string(aIndex));
     std::string value;
     const std::int32_t single = net->Get(rounds.front().oids.front(), value, true);
+    if (single != 0) {
+        aRunner.NoteFailedRead();
+    }
     aRunner.info("Result: " + std::to_string(single) + ":" + value);
     aRunner.info("");
     aRunner.info("Multiget Test on counter " + std::to_string(aIndex));
@@ -89,6 +92,9 @@ void multigetTest(TRunner& aRunner, std::int64_t aIndex) {
         std::vector<std::string> values;
         std::vector<std::string> results;
         const std::int32_t code = net->Get(round.oids, values, results, true, false, false);
+        if (code != 0) {
+            aRunner.NoteFailedRead();
+        }
         aRunner.info("Result: " + std::to_string(code));
         for (std::size_t i = 0; i < round.oids.size(); ++i) {
             const std::string result = i < results.size() ? results[i] : std::string();

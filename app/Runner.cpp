@@ -3,6 +3,7 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -55,6 +56,15 @@ class TFlagGuard {
   private:
     std::atomic<bool>& FFlag;
 };
+
+// Whether the check reported the read as failed (its records carry an error event instead of
+// a value).
+bool ReadFailed(const TQorCheckResultMessage& aMessage) {
+    return std::any_of(aMessage.FData.begin(), aMessage.FData.end(), [](const TQorData& aRecord) {
+        return aRecord.Event == qeError || aRecord.Event == qeWorkException ||
+               aRecord.Event == qeSocketError || aRecord.Event == qeBlocked;
+    });
+}
 
 }  // namespace
 
@@ -151,6 +161,7 @@ std::string TRunner::HeaderLine() const {
 bool TRunner::work(const TRunnerSettings& aSettings) {
     FSettings = aSettings;
     FErrorShown = false;
+    FFailedReads = 0;
     std::string raised;
     bool running = false;
     try {
@@ -166,6 +177,9 @@ bool TRunner::work(const TRunnerSettings& aSettings) {
             plain(kNewTestLine);
             plain(HeaderLine());
             info("Device: " + FSettings.address);
+            // Every request kind reads the address from here on: blanks around it would
+            // reach name resolution in some and not in others.
+            FSettings.address = Trimmed(FSettings.address);
             fillSettings();
             const auto it = FRequests.find(FSettings.request);
             if (it == FRequests.end()) {
@@ -291,6 +305,12 @@ std::string TRunner::readOid(const std::string& aOid) {
     }
 
     const std::string& msg = message->FMsg;
+    if (ReadFailed(*message)) {
+        NoteFailedRead();
+        // The record holds the error number, not a value: whatever "Read As:" asks for, the
+        // failure is shown as the failure it is.
+        return MessageDisplayText(msg);
+    }
     const std::string suffix = msg.empty() ? std::string() : " (" + MessageDisplayText(msg) + ")";
     const TQorData first = message->FData.empty() ? TQorData{} : message->FData.front();
     switch (FSettings.readAs) {
@@ -434,10 +454,12 @@ void TRunner::walk(const std::string& aRoot) {
     if (StopRequested()) {
         info("Walk canceled by user");
     }
-    if (code == kSNMPResultNoSuchInstance) {
-        info("End of MIB subtree.");
-    } else if (code != kSNMPResultSuccess) {
-        info("Error: " + std::to_string(code));
+    if (const std::optional<std::string> end = WalkEndLine(code)) {
+        // noSuchInstance reads as the end of the subtree, not as a failure.
+        if (code != kSNMPResultNoSuchInstance) {
+            NoteFailedRead();
+        }
+        info(*end);
     }
 }
 
@@ -451,19 +473,31 @@ void TRunner::multiGet(const std::vector<std::string>& aOids) {
         list.Add(oid, std::make_unique<TOIDValue>(oid, oid, -1));
     }
     const std::int32_t code = net->Get(list, true);
-    if (code == kSNMPResultNoSuchInstance) {
-        info("End of MIB subtree.");
-    } else if (code != kSNMPResultSuccess) {
-        info("Get OID list returns: " + std::to_string(code));
-    } else {
+    // When the agent answered variable by variable (all fine, or some missing), every OID
+    // shows what it got. A request that failed as a whole has nothing per OID to show; so has
+    // noSuchName, whose answer carries the request's variables back without values.
+    const bool answeredPerVariable =
+        code == kSNMPResultSuccess ||
+        (code >= kSNMPResultNoSuchObject && code <= kSNMPResultEndOfMibView);
+    if (answeredPerVariable) {
         for (const std::string& oid : aOids) {
             const TOIDValue* entry = list.GetItemByName(oid);
             if (entry == nullptr) {
                 continue;
             }
-            info(entry->oid() + ": Result= " + std::to_string(entry->snmpresult()) +
-                 " Value=" + entry->getStringOldSchool());
+            const std::int32_t result = entry->snmpresult();
+            info(entry->oid() + ": Result= " + std::to_string(result) + " Value=" +
+                 (result == kSNMPResultSuccess ? entry->getStringOldSchool()
+                                               : SnmpResultDisplayText(result)));
         }
+    }
+    if (code != kSNMPResultSuccess) {
+        NoteFailedRead();
+    }
+    if (code == kSNMPResultNoSuchInstance) {
+        info("End of MIB subtree.");
+    } else if (code != kSNMPResultSuccess) {
+        info("Get OID list returns: " + SnmpResultDisplayText(code));
     }
 }
 

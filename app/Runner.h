@@ -52,6 +52,11 @@ class TRunner {
     // Runs one test with these control values. True when it ended with an error that the
     // window shows in a message box (empty address or OID, a raised error).
     bool work(const TRunnerSettings& aSettings);
+    // Whether a read of the last test failed (time-out, authentication, missing object, error
+    // status): a single read, a walk that ended on an error, a list read or a scan's read.
+    bool HadFailedRead() const { return FFailedReads > 0; }
+    // Counts a failed read of the running test; request kinds that read on their own call it.
+    void NoteFailedRead() { ++FFailedReads; }
     // True from the start to the end of work(); safe from any thread.
     bool IsRunning() const { return FRunning.load(); }
 
@@ -132,6 +137,7 @@ class TRunner {
     std::string FCaption;
     TRunnerSettings FSettings;
     bool FErrorShown = false;
+    int FFailedReads = 0;
     std::atomic<bool> FRunning{false};
     TStopSignal FStop;
     std::chrono::steady_clock::time_point FLastPump{};

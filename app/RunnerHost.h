@@ -30,6 +30,9 @@ class IRunnerHost {
     virtual void ProcessEvents() {}
     // Progress of a scan or a walk, at most once per TRunner::kEventInterval for a walk.
     virtual void Progress(const TRunnerProgress& aProgress) { (void)aProgress; }
+    // The runner is about to wait (a script's sleep): a host that holds lines back hands them
+    // on now.
+    virtual void FlushOutput() {}
     // The runner moves between idle and running (the window turns Start into Stop).
     virtual void RunningChanged(bool aRunning) { (void)aRunning; }
 };

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/MessageText.h"
+#include "snmpconst/SnmpResultCodes.h"
+
 namespace snmpwex {
 
 std::string HexBytes(std::string_view aBytes) {
@@ -19,6 +22,16 @@ std::string HexBytes(std::string_view aBytes) {
         text += kDigits[byte & 0x0F];
     }
     return text;
+}
+
+std::optional<std::string> WalkEndLine(std::int32_t aCode) {
+    if (aCode == kSNMPResultSuccess) {
+        return std::nullopt;
+    }
+    if (aCode == kSNMPResultNoSuchInstance) {
+        return "End of MIB subtree.";
+    }
+    return "Error: " + SnmpResultDisplayText(aCode);
 }
 
 namespace {

@@ -156,7 +156,10 @@ std::vector<std::string> SplitMultigetArgument(std::string_view aArgument) {
 }
 
 TScriptRunner::TScriptRunner(TRunner& aRunner)
-    : sleep([&aRunner](std::chrono::milliseconds aTime) { aRunner.Stop().WaitFor(aTime); }),
+    : sleep([&aRunner](std::chrono::milliseconds aTime) {
+          aRunner.Host().FlushOutput();
+          aRunner.Stop().WaitFor(aTime);
+      }),
       FRunner(aRunner) {}
 
 void TScriptRunner::runScript(const std::vector<std::string>& aLines) {

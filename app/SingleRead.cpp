@@ -1,7 +1,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <string>
 
 #include "app/RequestKinds.h"
@@ -14,18 +13,27 @@ namespace snmpwex {
 
 namespace {
 
-// A 32-bit signed decimal value text, 0 for anything else.
-std::int32_t Int32OrZero(const std::string& aText) {
-    const std::optional<std::int64_t> value = ParseInt64(aText);
-    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
-        *value > std::numeric_limits<std::int32_t>::max()) {
-        return 0;
+// The hundredths of a TimeTicks value (unsigned 32 bits) from the leading decimal number of a
+// display text, so that "Integer" and "Float" texts with their message suffix count as well; 0
+// when the text does not start with a number up to 4294967295.
+std::uint32_t LeadingTimeTicks(const std::string& aText) {
+    std::uint64_t value = 0;
+    std::size_t digits = 0;
+    for (const char c : aText) {
+        if (c < '0' || c > '9') {
+            break;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > std::numeric_limits<std::uint32_t>::max()) {
+            return 0;
+        }
+        ++digits;
     }
-    return static_cast<std::int32_t>(*value);
+    return digits == 0 ? 0 : static_cast<std::uint32_t>(value);
 }
 
 std::string UptimeDurationPart(const std::string& aValue) {
-    return " ( " + DurationText(Int32OrZero(aValue) / 100) + " )";
+    return " ( " + DurationText(LeadingTimeTicks(aValue) / 100) + " )";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # snmpwex-cli against Net-SNMP's snmpwalk on the demo agent (scripts/demo-agent, started here
 # with a private state folder and port): a walk of the whole tree for SNMP v2c and for SNMPv3
-# authPriv (SHA/AES), alternating the two programs, median wall time of --runs runs each; and
+# authPriv (SHA/AES), each into a file and into a pipe, alternating the two programs, median
+# wall time of --runs runs each; and
 # the CLI's start-up time, from the process start to its first request datagram, median of
 # --runs starts against a silent UDP port.
 #
@@ -35,10 +36,15 @@ source "$SNMPWEX_DEMO_DIR/passphrases"
 set +a
 peer="127.0.0.1:$SNMPWEX_DEMO_PORT"
 
-ms_of() {  # runs a command, prints its wall time in ms
-  local start end
+ms_of() {  # ms_of SINK COMMAND...: runs the command into a file or a pipe, prints its wall time in ms
+  local sink="$1" start end
+  shift
   start=$(date +%s%N)
-  "$@" > "$scratch/out" 2> /dev/null
+  if [[ "$sink" == pipe ]]; then
+    "$@" 2> /dev/null | cat > "$scratch/out"
+  else
+    "$@" > "$scratch/out" 2> /dev/null
+  fi
   end=$(date +%s%N)
   echo $(((end - start) / 1000000))
 }
@@ -53,18 +59,22 @@ tool_args[v3-authPriv]="-v 3 -u demo-sha-aes -l authPriv -a SHA -A $SNMPWEX_AUTH
 # "ratio" compares the medians; "pair" is the median of each round's ratio, which a machine that
 # gets slower or faster during the runs moves less. One untimed round first warms both sides up,
 # and the side that goes first alternates.
-printf '%-12s %11s %8s %12s %7s %7s\n' "walk of 1" "vars" "cli ms" "snmpwalk ms" "ratio" "pair"
-for mode in v2c v3-authPriv; do
+# Each mode is measured with standard output into a file and into a pipe (| cat > file), the
+# way a walk goes to less or grep; both programs write into the same kind of sink.
+printf '%-12s %-5s %11s %8s %12s %7s %7s\n' "walk of 1" "into" "vars" "cli ms" "snmpwalk ms" \
+  "ratio" "pair"
+for combination in v2c:file v2c:pipe v3-authPriv:file v3-authPriv:pipe; do
+  mode="${combination%%:*}" sink="${combination##*:}"
   cli_times=() tool_times=() pairs=()
   for ((i = -1; i < runs; i++)); do
     for side in 0 1; do
       if (((side == 0) == (i % 2 == 0))); then
         # shellcheck disable=SC2086
-        c=$(ms_of "$cli" --host 127.0.0.1 --port "$SNMPWEX_DEMO_PORT" --timeout 5 ${cli_args[$mode]} walk 1)
+        c=$(ms_of "$sink" "$cli" --host 127.0.0.1 --port "$SNMPWEX_DEMO_PORT" --timeout 5 ${cli_args[$mode]} walk 1)
         vars=$(grep -ac ' = "' "$scratch/out" || true)
       else
         # shellcheck disable=SC2086
-        t=$(ms_of snmpwalk -m "" -On -r 0 -t 5 ${tool_args[$mode]} "$peer" .1)
+        t=$(ms_of "$sink" snmpwalk -m "" -On -r 0 -t 5 ${tool_args[$mode]} "$peer" .1)
         # snmpwalk ends with "<last OID> = No more variables left in this MIB View": not a variable.
         tool_vars=$(grep -a '^\.1.* = ' "$scratch/out" | grep -vc ' = No more variables left' || true)
       fi
@@ -77,7 +87,7 @@ for mode in v2c v3-authPriv; do
   c=$(printf '%s\n' "${cli_times[@]}" | median)
   t=$(printf '%s\n' "${tool_times[@]}" | median)
   p=$(printf '%s\n' "${pairs[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-  printf '%-12s %11s %8s %12s %7s %7.2f\n' "$mode" "$vars/$tool_vars" "$c" "$t" \
+  printf '%-12s %-5s %11s %8s %12s %7s %7.2f\n' "$mode" "$sink" "$vars/$tool_vars" "$c" "$t" \
     "$(awk -v c="$c" -v t="$t" 'BEGIN {printf "%.2f", (t > 0) ? c / t : 0}')" "$p"
 done
 

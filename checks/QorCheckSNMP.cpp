@@ -18,6 +18,7 @@
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SnmpKeys.h"
+#include "snmpconst/SnmpResultCodes.h"
 #include "values/HalVariant.h"
 #include "values/TextCase.h"
 #include "values/TextTrim.h"
@@ -61,6 +62,20 @@ std::optional<std::int64_t> LeadingInteger(const std::string& aText) {
     return value;
 }
 
+// Whether aText starts with a complete "#N" code ("#N-2006 text"): the client's own coded
+// description of the failure, which says more than the bare result code.
+bool StartsWithSnmpCode(const std::string& aText) {
+    if (!aText.starts_with("#N")) {
+        return false;
+    }
+    std::size_t end = 2;
+    while (end < aText.size() &&
+           (std::isdigit(static_cast<unsigned char>(aText[end])) != 0 || aText[end] == '-')) {
+        ++end;
+    }
+    return end > 2 && (end == aText.size() || aText[end] == ' ');
+}
+
 std::int64_t IntegerSetting(THalPropertyMap& Data, std::string_view aKey) {
     if (!Data.Exists(aKey)) {
         return 0;
@@ -70,6 +85,20 @@ std::int64_t IntegerSetting(THalPropertyMap& Data, std::string_view aKey) {
 }
 
 }  // namespace
+
+std::string FailedReadMessage(const std::string& aValueText, std::int32_t aResult) {
+    if (StartsWithSnmpCode(aValueText)) {
+        return aValueText;
+    }
+    const std::string text = Trimmed(aValueText);
+    // Only the library's own failures leave a description as the value text; after an error
+    // status or an exception the text is a value (or its placeholder) and says nothing about
+    // the failure.
+    if (aResult < 0 && !text.empty() && !text.starts_with('#')) {
+        return QorCodeSnmpResult(aResult) + " " + text;
+    }
+    return QorCodeSnmpResult(aResult);
+}
 
 std::int64_t SnmpTextToInt64(const std::string& aText) {
     const std::string text = Trimmed(aText);
@@ -305,6 +334,11 @@ void TQorCheckSNMPCustom::Work(THalPropertyMap& Data, TQorCheckResultMessage& Re
         std::int32_t result = 0;
         if (Data.Exists(kKeyUseGetNext) && Data.GetItem(kKeyUseGetNext).AsBoolean()) {
             result = FSNMPObject->GetNext(*value, isSigned, true);
+            // The client reports the end of the MIB view as a success on its last-OID mark;
+            // for a single read there is no value there.
+            if (result == kSNMPResultSuccess && value->oid() == kSNMPLastOidOfMibTree) {
+                result = kSNMPResultEndOfMibView;
+            }
         } else {
             result = FSNMPObject->Get(*value, isSigned);
         }
@@ -314,7 +348,7 @@ void TQorCheckSNMPCustom::Work(THalPropertyMap& Data, TQorCheckResultMessage& Re
         Data.GetItem(kKeyDataType).SetAsInteger(FSNMPObject->getvartype());
 
         if (result != 0) {
-            OnError(qeError, ResultMsg, valueText + std::to_string(result), result, Data);
+            OnError(qeError, ResultMsg, FailedReadMessage(valueText, result), result, Data);
         } else {
             Data.SetPosition(310);
             std::string message(kQorCodeSuccess);

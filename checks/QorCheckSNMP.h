@@ -112,6 +112,12 @@ class TQorCheckSNMPCustom : public TQorCheckSNMP {
                            THalPropertyMap& Data);
 };
 
+// The message text of a read that failed with aResult, whose value was left as aValueText:
+// the value's own "#N" code with its description when it carries one ("#N-2006 text"), the
+// result code with the library's description for the library's own failures, else the bare
+// result code ("#N222"). Never a text built from a value and a status.
+std::string FailedReadMessage(const std::string& aValueText, std::int32_t aResult);
+
 // Conversions of a value text as the custom check applies them (exposed for reuse and
 // tests). Both raise TQorException with a "not a valid" text for anything else.
 // A decimal 64-bit integer with an optional sign; blanks around it are allowed.

@@ -377,7 +377,12 @@ int RequestedTarget(TOIDValueList& aList, const netsnmp_variable_list& aVariable
     }
     const std::string oidText = DottedOid(aVariable);
     for (int i = 0; i < aList.Count(); ++i) {
-        if (aList.GetItem(i)->oid() == oidText) {
+        // ".1.3.6..." names the same object as "1.3.6...", which the answer carries.
+        std::string_view asked = aList.GetItem(i)->oid();
+        if (asked.starts_with('.')) {
+            asked.remove_prefix(1);
+        }
+        if (asked == oidText) {
             return i;
         }
     }

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -331,4 +332,27 @@ fs::path SNMPLibraryTempFolder() {
     StartupState& s = state();
     const std::lock_guard lock(s.lock);
     return s.tempFolder;
+}
+
+namespace {
+
+std::atomic<TSNMPLibraryLogSink> gSNMPLibraryLogSink{nullptr};
+
+void ForwardSNMPLibraryLog(int /*aPriority*/, const char* aMessage) {
+    const TSNMPLibraryLogSink sink = gSNMPLibraryLogSink.load();
+    if (sink == nullptr) {
+        return;
+    }
+    std::string text(aMessage);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    sink(text);
+}
+
+}  // namespace
+
+void SetSNMPLibraryLogSink(TSNMPLibraryLogSink aSink) {
+    gSNMPLibraryLogSink.store(aSink);
+    SetLogSink(aSink != nullptr ? ForwardSNMPLibraryLog : nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 // Program-wide start and stop of the SNMP wrapper library.
 
@@ -29,6 +30,12 @@ TSNMPLibraryLocations DefaultSNMPLibraryLocations();
 // when no home folder is known) and nothing is started.
 int32_t StartSNMPLibrary();
 int32_t StartSNMPLibrary(const TSNMPLibraryLocations& locations);
+
+// Where Net-SNMP's own log messages go (one call per message, its text without the line
+// end), for copies loaded from now on; null (the default) drops them. Call it before the
+// start to catch the start's messages.
+using TSNMPLibraryLogSink = void (*)(const std::string& aMessage);
+void SetSNMPLibraryLogSink(TSNMPLibraryLogSink aSink);
 
 // FreeSNMP, then removes the temporary folders that no running program holds.
 void StopSNMPLibrary();

@@ -274,7 +274,8 @@ std::string FormatByDisplayHint(const uint8_t* bytes, size_t length, DisplayHint
         case SNMPMac:
             return ByteHelper::getByteHexString(bytes, length, ":", false, false);
         case SNMPIPv4:
-            return length >= 4 ? ByteHelper::getByteDecString(bytes, 4, ".") : std::string();
+            // Every byte, also beyond the fourth: a longer value is shown whole, not cut.
+            return length >= 4 ? ByteHelper::getByteDecString(bytes, length, ".") : std::string();
         case SNMPIPv6:
             return length >= 16 ? ipv6Text(bytes) : std::string();
         case SNMPIPv4z:

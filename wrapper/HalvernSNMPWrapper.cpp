@@ -133,6 +133,10 @@ void clearOutputs(int* p_errno, int* p_snmp_errno, char** p_str) {
 
 extern "C" {
 
+void SetLogSink(HswLogSink sink) {
+    tsnmpdll::setLogSink(sink);
+}
+
 int32_t InitSNMP(const char16_t* source, const char16_t* prefix, int32_t limit) {
     if (source == nullptr || prefix == nullptr || limit < 1) {
         return -EINVAL;

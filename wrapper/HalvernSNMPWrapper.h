@@ -54,6 +54,16 @@ HSW_API int32_t StartSession3(int32_t exclusive, int32_t reload, int32_t securit
 HSW_API void EndSession(int32_t index);
 
 /*
+ * Where the log output of every copy goes (Net-SNMP writes it to standard error when it has
+ * nowhere else to go). Copies loaded from now on hand each log message, with its syslog
+ * priority, to the sink; without a sink (NULL, the default) the messages are dropped. Set it
+ * before InitSNMP to catch the messages of the library start. The sink may be called from
+ * any thread that uses a copy.
+ */
+typedef void (*HswLogSink)(int priority, const char* message);
+HSW_API void SetLogSink(HswLogSink sink);
+
+/*
  * Pass-throughs. Without a pool, with an index that is not in the pool or when the copy
  * lacks the entry point, a call does nothing and returns: NULL for pointers, 0 from
  * snmp_sess_close and read_objid, STAT_ERROR from snmp_sess_synch_response, SNMPERR_GENERR

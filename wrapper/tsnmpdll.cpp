@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <utility>
 
@@ -17,6 +18,27 @@ constexpr int kPersistentDirectory = 8;
 // routine checks the first one, the save at shutdown the second).
 constexpr int kDisablePersistentLoad = 35;
 constexpr int kDisablePersistentSave = 36;
+
+// Net-SNMP's callback class and kind of its log messages, and the message they carry.
+constexpr int kCallbackLibrary = 0;
+constexpr int kCallbackLogging = 4;
+struct TLogMessage {
+    int priority;
+    const char* msg;
+};
+
+std::atomic<void (*)(int, const char*)> gLogSink{nullptr};
+
+// Each copy's only log handler: without one, Net-SNMP writes its messages ("Created
+// directory", pass phrase warnings) to the standard error of the program.
+int forwardLogMessage(int, int, void* serverarg, void*) {
+    const auto* message = static_cast<const TLogMessage*>(serverarg);
+    auto* sink = gLogSink.load();
+    if (sink != nullptr && message != nullptr && message->msg != nullptr) {
+        sink(message->priority, message->msg);
+    }
+    return 0;
+}
 
 template <typename F>
 void bind(void* handle, F& target, const char* name) {
@@ -36,6 +58,10 @@ void clearOutputs(int* int1, int* int2, char** info) {
 }
 
 }  // namespace
+
+void tsnmpdll::setLogSink(void (*sink)(int priority, const char* message)) {
+    gLogSink.store(sink);
+}
 
 tsnmpdll::tsnmpdll(std::string filename) : ffilename(std::move(filename)) {
     loaddll();
@@ -63,6 +89,8 @@ void tsnmpdll::clearEntryPoints() {
     fsnmp_enable_filelog = nullptr;
     fdebug_register_tokens = nullptr;
     fsnmp_set_do_debugging = nullptr;
+    fsnmp_register_callback = nullptr;
+    fsnmp_enable_calllog = nullptr;
     fsnmp_shutdown = nullptr;
     fwinsock_startup = nullptr;
     fwinsock_cleanup = nullptr;
@@ -112,6 +140,12 @@ void tsnmpdll::loaddll() {
     // saving it costs an fsync per copy on every unload.
     netsnmp_ds_set_boolean(kLibraryStore, kDisablePersistentLoad, 1);
     netsnmp_ds_set_boolean(kLibraryStore, kDisablePersistentSave, 1);
+    bind(fhandle, fsnmp_register_callback, "snmp_register_callback");
+    bind(fhandle, fsnmp_enable_calllog, "snmp_enable_calllog");
+    if (fsnmp_register_callback != nullptr && fsnmp_enable_calllog != nullptr) {
+        fsnmp_register_callback(kCallbackLibrary, kCallbackLogging, forwardLogMessage, nullptr);
+        fsnmp_enable_calllog();
+    }
     if (fwinsock_startup != nullptr) {
         fwinsock_startup();
     }

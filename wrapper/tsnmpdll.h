@@ -29,6 +29,9 @@ class tsnmpdll {
     int32_t error() const { return ferror; }
     const std::string& filename() const { return ffilename; }
 
+    // The receiver of the log messages of copies loaded from now on; null drops them.
+    static void setLogSink(void (*sink)(int priority, const char* message));
+
     void loaddll();
     // Shuts the copy down, unloads it and loads the same file again: a fresh library state
     // in the same slot. used and securityid are kept.
@@ -78,6 +81,8 @@ class tsnmpdll {
     int (*fnetsnmp_ds_set_boolean)(int, int, int) = nullptr;
     int (*fnetsnmp_ds_set_string)(int, int, const char*) = nullptr;
     void (*fsnmp_enable_filelog)(const char*, int) = nullptr;
+    int (*fsnmp_register_callback)(int, int, int (*)(int, int, void*, void*), void*) = nullptr;
+    void (*fsnmp_enable_calllog)() = nullptr;
     void (*fdebug_register_tokens)(const char*) = nullptr;
     void (*fsnmp_set_do_debugging)(int) = nullptr;
     void (*fsnmp_shutdown)(const char*) = nullptr;

@@ -1,25 +1,59 @@
-// The command-line host of the runner: log lines to standard output as they are written,
-// error dialogs to standard error. Ctrl-C reaches the runner's stop signal directly (main.cpp).
+// The command-line host of the runner: log lines to standard output, error dialogs to
+// standard error. Ctrl-C reaches the runner's stop signal directly (main.cpp).
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <ostream>
+#include <thread>
 
 #include "app/RunnerHost.h"
 
 namespace snmpwex::cli {
 
+// When the log lines are handed on from the output stream.
+enum class TCliFlush {
+    // Every line at once: a person watching a terminal sees each line as it is written.
+    cfEveryLine,
+    // When the stream's buffer fills, at most kBatchDelay after a line was written, before
+    // every wait and at the end: a pipe or a file gets whole buffers instead of one write per
+    // line, and a reader still sees lines promptly.
+    cfBatched,
+};
+
 class TCliHost : public IRunnerHost {
   public:
-    TCliHost(std::ostream& aOut, std::ostream& aErr);
+    static constexpr std::chrono::milliseconds kBatchDelay{100};
+
+    TCliHost(std::ostream& aOut, std::ostream& aErr, TCliFlush aFlush = TCliFlush::cfEveryLine);
+    // Hands on what is still buffered.
+    ~TCliHost() override;
+    TCliHost(const TCliHost&) = delete;
+    TCliHost& operator=(const TCliHost&) = delete;
 
     void AppendTimedLine(const std::string& aLine) override;
     void AppendPlainLine(const std::string& aLine) override;
     void ShowError(const std::string& aTitle, const std::string& aText) override;
     void ProcessEvents() override;
+    void FlushOutput() override;
 
   private:
+    void WriteLine(const std::string& aLine);
+    void FlushWhileDue();
+
     std::ostream& FOut;
     std::ostream& FErr;
+    const TCliFlush FFlush;
+    // Guards the streams and the state below; the flusher thread runs with cfBatched only.
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FPending = false;
+    bool FStopping = false;
+    std::thread FFlusher;
 };
+
+// cfEveryLine when the file descriptor is a terminal, else cfBatched.
+TCliFlush FlushFor(int aFileDescriptor);
 
 }  // namespace snmpwex::cli

@@ -69,9 +69,13 @@ constexpr const char* kDescription =
     "without echo when standard input is a terminal. Without --auth (--priv) and\n"
     "without a pass phrase file the request runs without authentication (privacy).\n"
     "\n"
-    "Exit status: 0 the test ran to its end (SNMP errors are log lines), 1 the test\n"
-    "ended with an error (empty address or OID, unknown host, unreadable file),\n"
-    "2 usage error.";
+    "An empty pass phrase (empty file, empty variable, empty answer) is a usage error.\n"
+    "\n"
+    "Exit status: 0 the test ran to its end (SNMP errors are log lines); 1 the test\n"
+    "ended with an error (empty address or OID, unreadable file, unknown host in a\n"
+    "walk, interface scan or multiget test); 2 usage error; 3 only with --check: the\n"
+    "test ran to its end but a read in it failed (time-out, authentication failure,\n"
+    "missing object, error status; an unknown host in a single read counts too).";
 
 // An integer option value, with the option's limits.
 bool ParseInteger(const QString& aText, long long aMin, long long aMax, long long& aValue) {
@@ -221,12 +225,16 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
     const QCommandLineOption repeat("repeat", "Run the test again every SECONDS seconds.",
                                     "SECONDS");
     const QCommandLineOption count("count", "With --repeat: run the test N times in all.", "N");
+    const QCommandLineOption check("check",
+                                   "Exit with status 3 when the test ran to its end but a read "
+                                   "in it failed.");
     parser.addOptions({help,     host,    port,         ipv6,         version,   community,
                        auth,     priv,    authPassFile, privPassFile, context,   timeout,
                        localIp,  force32, slow,         isSigned,     singleGet, useGetNext,
                        hideType, readAs,  repeat,       count});
     parser.addOption(bulk);
     parser.addOption(logPackets);
+    parser.addOption(check);
     parser.addPositionalArgument("REQUEST", "The request to run (see above).");
     parser.addPositionalArgument("ARGUMENT", "The request's argument, if it takes one.",
                                  "[ARGUMENT]");
@@ -349,6 +357,7 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
         s.walkBulkRepetitions = static_cast<std::int32_t>(number);
     }
     s.logRawPackets = parser.isSet(logPackets);
+    command.check = parser.isSet(check);
     const QString readAsText = parser.value(readAs).toLower();
     if (readAsText == "string") {
         s.readAs = TReadAs::raString;
@@ -391,34 +400,51 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
             const char* variable;
             bool askable;
             const char* question;
+            const char* option;
+            const char* what;
         };
         const TSecret secrets[] = {
             {&s.authPass, &authPassFile, kAuthPassVariable, parser.isSet(auth),
-             "SNMPv3 authentication pass phrase: "},
+             "SNMPv3 authentication pass phrase: ", "auth", "authentication"},
             {&s.privPass, &privPassFile, kPrivPassVariable, parser.isSet(priv),
-             "SNMPv3 privacy pass phrase: "},
+             "SNMPv3 privacy pass phrase: ", "priv", "privacy"},
         };
         for (const TSecret& secret : secrets) {
+            // Which source the pass phrase came from, for the error when it is empty: an
+            // empty pass phrase would silently lower the security level.
+            std::string source;
             if (parser.isSet(*secret.file)) {
                 std::string why;
-                const std::optional<std::string> content =
-                    aSecrets.readFile(parser.value(*secret.file).toStdString(), why);
+                const std::string path = parser.value(*secret.file).toStdString();
+                const std::optional<std::string> content = aSecrets.readFile(path, why);
                 if (!content) {
                     return Usage("--" + secret.file->names().front().toStdString() + ": " + why);
                 }
                 *secret.target = StripLineEnd(*content);
+                source =
+                    "the file " + path + " (--" + secret.file->names().front().toStdString() + ")";
             } else if (!secret.askable) {
                 // Without --auth (--priv) the request runs without authentication (privacy),
                 // whatever the environment holds: the options choose the security level.
                 continue;
             } else if (const auto value = aSecrets.environment(secret.variable)) {
                 *secret.target = *value;
+                source = std::string("the environment variable ") + secret.variable;
             } else if (aSecrets.interactive()) {
                 const std::optional<std::string> answer = aSecrets.prompt(secret.question);
                 if (!answer) {
                     return Usage("no pass phrase was entered");
                 }
                 *secret.target = *answer;
+                source = "the answer to the prompt";
+            } else {
+                return Usage(std::string("--") + secret.option + " needs a pass phrase: set " +
+                             secret.variable + ", use --" +
+                             secret.file->names().front().toStdString() + " or run on a terminal");
+            }
+            if (secret.target->empty()) {
+                return Usage(std::string("the ") + secret.what + " pass phrase from " + source +
+                             " is empty");
             }
         }
     }

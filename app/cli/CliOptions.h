@@ -16,6 +16,8 @@ namespace snmpwex::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitTestError = 1;
 inline constexpr int kExitUsage = 2;
+// With --check: the test ran to its end, but a read in it failed.
+inline constexpr int kExitReadFailed = 3;
 
 // Where pass phrases come from; replaced by tests.
 struct TSecretInput {
@@ -38,6 +40,8 @@ struct TCliCommand {
     int count = 1;
     bool repeat = false;
     double repeatSeconds = 0;
+    // --check: a failed read gives kExitReadFailed.
+    bool check = false;
 };
 
 struct TCliParseResult {

@@ -44,7 +44,15 @@ void InstallInterruptHandler(snmpwex::TStopSignal& aStop) {
 // timer ticks every interval; a tick that falls inside a running test is skipped. "Repeat
 // every" stays checked while more than one test is due, so the last tick runs the last test.
 // Ctrl-C is the Stop press: it ends the running test and switches the timer off.
-bool RunTests(snmpwex::TRunner& aRunner, const snmpwex::cli::TCliCommand& aCommand) {
+struct TRunOutcome {
+    // A test ended with an error (the window's message box).
+    bool failed = false;
+    // A read of a test failed.
+    bool readFailed = false;
+};
+
+TRunOutcome RunTests(snmpwex::TRunner& aRunner, snmpwex::IRunnerHost& aHost,
+                     const snmpwex::cli::TCliCommand& aCommand) {
     using namespace snmpwex;
     using Clock = std::chrono::steady_clock;
     int runs = 0;
@@ -53,9 +61,10 @@ bool RunTests(snmpwex::TRunner& aRunner, const snmpwex::cli::TCliCommand& aComma
         return TRepeatSetting{aCommand.repeat && moreDue, aCommand.repeatSeconds};
     };
     TRepeatRules rules;
-    bool failed = false;
+    TRunOutcome outcome;
     const auto runOnce = [&] {
-        failed = aRunner.work(aCommand.settings) || failed;
+        outcome.failed = aRunner.work(aCommand.settings) || outcome.failed;
+        outcome.readFailed = aRunner.HadFailedRead() || outcome.readFailed;
         ++runs;
         if (gInterrupts.load() > 0) {
             rules.StartPressed(repeatSetting(), true);
@@ -69,6 +78,7 @@ bool RunTests(snmpwex::TRunner& aRunner, const snmpwex::cli::TCliCommand& aComma
             tick += rules.Interval();
         }
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(tick - Clock::now());
+        aHost.FlushOutput();
         if (!aRunner.Stop().WaitFor(wait)) {
             break;
         }
@@ -76,7 +86,7 @@ bool RunTests(snmpwex::TRunner& aRunner, const snmpwex::cli::TCliCommand& aComma
             runOnce();
         }
     }
-    return failed;
+    return outcome;
 }
 
 }  // namespace
@@ -95,7 +105,7 @@ int main(int argc, char** argv) {
     }
     const cli::TCliCommand& command = *parsed.command;
 
-    cli::TCliHost host(std::cout, std::cerr);
+    cli::TCliHost host(std::cout, std::cerr, cli::FlushFor(STDOUT_FILENO));
     TRunner runner(host);
     if (!runner.HasRequest(command.settings.request)) {
         std::cerr << "snmpwex-cli: the request '" << command.request
@@ -112,9 +122,13 @@ int main(int argc, char** argv) {
             runner.ReportStartupResult(program.StartResult());
             failed = true;
         }
-        failed = RunTests(runner, command) || failed;
-        return failed ? cli::kExitTestError : cli::kExitOk;
+        const TRunOutcome outcome = RunTests(runner, host, command);
+        if (failed || outcome.failed) {
+            return cli::kExitTestError;
+        }
+        return command.check && outcome.readFailed ? cli::kExitReadFailed : cli::kExitOk;
     } catch (const std::exception& e) {
+        host.FlushOutput();
         std::cerr << "snmpwex-cli: " << e.what() << std::endl;
         return cli::kExitTestError;
     }

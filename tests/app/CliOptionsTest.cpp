@@ -1,9 +1,13 @@
 // The command line of snmpwex-cli: options onto settings, usage errors, pass phrase sources.
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -294,12 +298,16 @@ TEST(CliOptions, PassPhraseSources) {
         EXPECT_EQ(secrets.asked.size(), 1u);
     }
     {
+        // Without a terminal and without a source, --auth would silently run without
+        // authentication: it is a usage error that says where pass phrases come from.
         FakeSecrets secrets;
         std::vector<std::string> args = v3;
         args.insert(args.end(), {"--auth", "md5", "--priv", "des", "uptime"});
         const TCliParseResult r = Parse(args, secrets);
-        ASSERT_TRUE(r.command) << r.err;
-        EXPECT_EQ(r.command->settings.authPass, "");
+        EXPECT_FALSE(r.command);
+        EXPECT_EQ(r.exitCode, kExitUsage);
+        EXPECT_NE(r.err.find("--auth needs a pass phrase"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("SNMPWEX_AUTH_PASS"), std::string::npos) << r.err;
         EXPECT_TRUE(secrets.asked.empty()) << "no prompt without a terminal";
     }
     {
@@ -383,6 +391,164 @@ TEST(CliHost, LinesGoToStandardOutputAndErrorsToStandardError) {
     EXPECT_EQ(out.str(), "plain\n2026-01-02 03:04:05 (0 ms) : timed\nmac " +
                              std::string("\x00\x1b", 2) + "\xEF\xBF\xBD\xEF\xBF\xBD end\n");
     EXPECT_EQ(err.str(), "Empty OID: Please enter a valid OID in 'Walk'.\n");
+}
+
+// Keeps apart what was written and what was handed on (flushed), and counts the flushes.
+class DeliveryBuffer : public std::streambuf {
+  public:
+    std::string Delivered() const {
+        const std::lock_guard lock(FMutex);
+        return FDelivered;
+    }
+    int Flushes() const {
+        const std::lock_guard lock(FMutex);
+        return FFlushes;
+    }
+
+  protected:
+    int_type overflow(int_type aChar) override {
+        if (aChar != traits_type::eof()) {
+            const std::lock_guard lock(FMutex);
+            FPending += traits_type::to_char_type(aChar);
+        }
+        return aChar;
+    }
+    std::streamsize xsputn(const char* aText, std::streamsize aCount) override {
+        const std::lock_guard lock(FMutex);
+        FPending.append(aText, static_cast<std::size_t>(aCount));
+        return aCount;
+    }
+    int sync() override {
+        const std::lock_guard lock(FMutex);
+        FDelivered += FPending;
+        FPending.clear();
+        ++FFlushes;
+        return 0;
+    }
+
+  private:
+    mutable std::mutex FMutex;
+    std::string FPending;
+    std::string FDelivered;
+    int FFlushes = 0;
+};
+
+TEST(CliHost, ATerminalGetsEveryLineAtOnce) {
+    DeliveryBuffer buffer;
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    TCliHost host(out, err, TCliFlush::cfEveryLine);
+    host.AppendPlainLine("a");
+    EXPECT_EQ(buffer.Delivered(), "a\n");
+    host.AppendTimedLine("b");
+    EXPECT_EQ(buffer.Delivered(), "a\nb\n");
+}
+
+// Into a pipe or a file the lines go on in batches: not one flush per line, but never later
+// than a short delay, before a wait, before an error and at the end.
+TEST(CliHost, APipeGetsTheLinesInBatchesAndStillPromptly) {
+    DeliveryBuffer buffer;
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    std::string all;
+    {
+        TCliHost host(out, err, TCliFlush::cfBatched);
+        constexpr int kLines = 1000;
+        for (int i = 0; i < kLines; ++i) {
+            host.AppendTimedLine("line " + std::to_string(i));
+            all += "line " + std::to_string(i) + "\n";
+        }
+        EXPECT_LT(buffer.Flushes(), kLines) << "not flushed line by line";
+        host.FlushOutput();
+        EXPECT_EQ(buffer.Delivered(), all) << "everything is handed on before a wait";
+
+        // Nothing else happens: the line is handed on by itself (bounded wait, no timing).
+        host.AppendPlainLine("late");
+        all += "late\n";
+        for (int i = 0; i < 500 && buffer.Delivered() != all; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(buffer.Delivered(), all);
+
+        host.AppendPlainLine("before the error");
+        all += "before the error\n";
+        host.ShowError("Empty OID", "text");
+        EXPECT_EQ(buffer.Delivered(), all) << "the lines before an error come first";
+        host.AppendPlainLine("last");
+        all += "last\n";
+    }
+    EXPECT_EQ(buffer.Delivered(), all) << "the end hands on the rest";
+    EXPECT_EQ(err.str(), "Empty OID: text\n");
+}
+
+// An empty pass phrase would lower the security level without a word: whichever source it
+// came from, it is a usage error that names the source.
+TEST(CliOptions, EmptyPassPhraseIsAUsageErrorNamingItsSource) {
+    const std::vector<std::string> v3{"--host", "h", "--version", "3", "--user", "u"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::function<void(FakeSecrets&)> prepare;
+        std::string named;
+    };
+    const std::vector<Case> cases{
+        {"empty auth file",
+         {"--auth", "sha", "--auth-pass-file", "/a"},
+         [](FakeSecrets& f) {
+             f.files = {{"/a", "\n"}};
+         },
+         "authentication pass phrase from the file /a"},
+        {"empty priv file",
+         {"--auth", "sha", "--priv", "aes", "--priv-pass-file", "/p"},
+         [](FakeSecrets& f) {
+             f.environment = {{"SNMPWEX_AUTH_PASS", "auth-pass"}};
+             f.files = {{"/p", ""}};
+         },
+         "privacy pass phrase from the file /p"},
+        {"empty auth variable",
+         {"--auth", "md5"},
+         [](FakeSecrets& f) {
+             f.environment = {{"SNMPWEX_AUTH_PASS", ""}};
+         },
+         "the environment variable SNMPWEX_AUTH_PASS"},
+        {"empty priv variable",
+         {"--auth", "md5", "--priv", "des"},
+         [](FakeSecrets& f) {
+             f.environment = {{"SNMPWEX_AUTH_PASS", "auth-pass"}, {"SNMPWEX_PRIV_PASS", ""}};
+         },
+         "the environment variable SNMPWEX_PRIV_PASS"},
+        {"empty answer",
+         {"--auth", "md5"},
+         [](FakeSecrets& f) {
+             f.interactive = true;
+             f.answer = "";
+         },
+         "the answer to the prompt"},
+    };
+    for (const Case& c : cases) {
+        FakeSecrets secrets;
+        c.prepare(secrets);
+        std::vector<std::string> args = v3;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("uptime");
+        const TCliParseResult r = Parse(args, secrets);
+        EXPECT_FALSE(r.command) << c.name;
+        EXPECT_EQ(r.exitCode, kExitUsage) << c.name;
+        EXPECT_NE(r.err.find("is empty"), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << c.name << ": " << r.err;
+    }
+}
+
+TEST(CliOptions, CheckIsOffUnlessAskedFor) {
+    const std::vector<std::string> device{"--host", "h", "uptime"};
+    TCliParseResult r = Parse(device);
+    ASSERT_TRUE(r.command) << r.err;
+    EXPECT_FALSE(r.command->check);
+    std::vector<std::string> args{"--check"};
+    args.insert(args.end(), device.begin(), device.end());
+    r = Parse(args);
+    ASSERT_TRUE(r.command) << r.err;
+    EXPECT_TRUE(r.command->check);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST_F(CliProcessTest, ExitStatusTellsHowTheTestEnded) {
     const std::vector<Case> cases{
         {Device({"walk", "1.3.6.1.4.1.99999.1"}), 0, "", "= \"fixed string value\""},
         {Device({"get", "abc"}), 0, "", "Value: Error converting OID (SNMP error # -2007)"},
-        {Device({"walk", "abc"}), 0, "", " : Error: -2007\n"},
+        {Device({"walk", "abc"}), 0, "", " : Error: Error converting OID (SNMP error # -2007)\n"},
         {{cli, "--host", "  ", "uptime"},
          1,
          "Empty device address: Please enter a valid address in 'Device IP'.",
@@ -251,6 +251,92 @@ TEST_F(CliProcessTest, PassPhrasesFromTheEnvironmentAndFromFiles) {
                              "error # -2009)"),
                   std::string::npos)
             << r.out;
+    }
+}
+
+// Net-SNMP's own log lines ("Created directory ...") belong to the SNMP debug log, not to
+// the user's terminal: a run that succeeds says nothing on standard error.
+TEST_F(CliProcessTest, SuccessfulRunsLeaveStandardErrorEmpty) {
+    const test::V3User& user = test::kUserShaAes;
+    struct Case {
+        const char* name;
+        std::vector<std::string> argv;
+        std::vector<std::string> env;
+        std::string out;
+    };
+    std::vector<std::string> v3{SNMPWEX_CLI_PATH,
+                                "--host",
+                                "127.0.0.1",
+                                "--port",
+                                std::to_string(agent_->port()),
+                                "--version",
+                                "3",
+                                "--user",
+                                std::string(user.name),
+                                "--auth",
+                                "sha",
+                                "--priv",
+                                "aes",
+                                "get",
+                                "1.3.6.1.2.1.1.5.0"};
+    const std::vector<Case> cases{
+        {"uptime", Device({"uptime"}), {}, "DISMAN-EVENT-MIB::sysUpTimeInstance = "},
+        {"walk", Device({"walk", "1.3.6.1.2.1.1"}), {}, "1.3.6.1.2.1.1.5.0 = \""},
+        {"v3 authPriv read",
+         v3,
+         {"SNMPWEX_AUTH_PASS=" + std::string(user.authPass),
+          "SNMPWEX_PRIV_PASS=" + std::string(user.privPass)},
+         "Value: " + std::string(test::kSysName)},
+    };
+    for (const Case& c : cases) {
+        // A data folder of its own: the library start creates its folders afresh.
+        const std::filesystem::path fresh = data_ / (std::string("quiet-") + c.name);
+        std::vector<std::string> env = c.env;
+        env.push_back("APPDATA=" + fresh.string());
+        const ProcessResult r = test::runProcess(c.argv, env, 60s);
+        EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.err;
+        EXPECT_EQ(r.err, "") << c.name;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << c.name << "\n" << r.out;
+    }
+}
+
+// --check tells "the device answers" from "it does not" by the exit status alone; without it
+// a failed read is a log line of a test that ran to its end.
+TEST_F(CliProcessTest, CheckGivesStatus3WhenAReadFailed) {
+    const std::string silent = std::to_string(FreeUdpPort());
+    const std::string agentPort = std::to_string(agent_->port());
+    struct Case {
+        const char* name;
+        std::vector<std::string> argv;
+        int withCheck;
+        int withoutCheck;
+    };
+    const std::vector<Case> cases{
+        {"healthy agent", Device({"--timeout", "1", "uptime"}), 0, 0},
+        {"silent port",
+         {SNMPWEX_CLI_PATH, "--host", "127.0.0.1", "--port", silent, "--version", "2c", "--timeout",
+          "1", "uptime"},
+         3,
+         0},
+        {"wrong community",
+         {SNMPWEX_CLI_PATH, "--host", "127.0.0.1", "--port", agentPort, "--version", "2c",
+          "--community", "not-the-community", "--timeout", "1", "uptime"},
+         3,
+         0},
+        {"missing object", Device({"--timeout", "1", "get", "1.3.6.1.2.1.1.99.0"}), 3, 0},
+        {"walk into a silent port",
+         {SNMPWEX_CLI_PATH, "--host", "127.0.0.1", "--port", silent, "--version", "2c", "--timeout",
+          "1", "walk", "1.3.6.1.2.1.1"},
+         3,
+         0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = c.argv;
+        ProcessResult r = Run(argv);
+        EXPECT_EQ(r.exitCode, c.withoutCheck) << c.name << "\n" << r.out << r.err;
+        argv.insert(argv.begin() + 1, "--check");
+        r = Run(argv);
+        EXPECT_EQ(r.exitCode, c.withCheck) << c.name << "\n" << r.out << r.err;
     }
 }
 

@@ -183,11 +183,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  true, "ASN_INTEGER", "-42 (OK)"},
                       CustomCase{"hex", "1.3.6.1.2.1.1.5.0", TReadAs::raHexBytes, false,
                                  "ASN_OCTET_STR", HexBytes("snmpwex-agent")},
-                      // the client's value text of the exception followed by the result code, as
-                      // the check reports it
+                      // the failure's display text, not the value text with the code after it
                       CustomCase{"missing_object", "1.3.6.1.4.1.99999.1.9.0", TReadAs::raString,
                                  false, "SNMP_EXCEPTION_NOSUCHOBJECT",
-                                 "#N SNMP_EXCEPTION_NOSUCHOBJECT222"},
+                                 "No such object (SNMP error # 222)"},
                       CustomCase{"letters", "abc", TReadAs::raString, false, "ASN_UNIVERSAL",
                                  "Error converting OID (SNMP error # -2007)"}),
     [](const ::testing::TestParamInfo<CustomCase>& aInfo) {

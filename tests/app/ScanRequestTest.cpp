@@ -255,7 +255,7 @@ TEST_F(ScanDeviceTest, InterfaceScanOfADeviceThatDoesNotAnswer) {
     const ScanTestRun run = RunTest(Settings(TRequestKind::rkScanInterfaces));
     EXPECT_FALSE(run.failed) << Joined(run.errors);
     ExpectNoCommunity(run);
-    EXPECT_THAT(run.lines, Contains("P: Result: #O244"));
+    EXPECT_THAT(run.lines, Contains("P: Result: The device does not answer (message # 244)"));
     EXPECT_THAT(Section(run.lines, "P: Found standard interfaces:"),
                 ElementsAre("P: No standard interfaces found"));
     ExpectGolden(Masked(run), "interfaces_silent_v2c.txt");

@@ -215,16 +215,17 @@ TEST_F(ScriptAgentTest, MultigetItemsReachTheListReadAsSplit) {
                          "T: GET List: 1.3.6.1.2.1.1.5.0=1.3.6.1.2.1.1.5.0, "
                          "1.3.6.1.2.1.1.1.0=1.3.6.1.2.1.1.1.0, ="),
               1);
-    ExpectTranscript(WithoutTrace(lines),
-                     Join(Head(), {Literal("T: Scan Script: golden script.txt"),
-                                   Literal("T: multiget 1.3.6.1.2.1.1.5.0,,1.3.6.1.2.1.1.6.0"),
-                                   Literal("T: Get OID list returns: -2007"),
-                                   Literal("T: multiget \"1.3.6.1.2.1.1.5.0\" 1.3.6.1.2.1.1.1.0,"),
-                                   Literal("T: Get OID list returns: -2007"),
-                                   Literal("T: multiget 1.3.6.1.2.1.1.4.0"),
-                                   Literal("T: 1.3.6.1.2.1.1.4.0: Result= 0 Value=") +
-                                       Literal(std::string(test::kSysContact)),
-                                   Literal("P: ")}));
+    ExpectTranscript(
+        WithoutTrace(lines),
+        Join(Head(), {Literal("T: Scan Script: golden script.txt"),
+                      Literal("T: multiget 1.3.6.1.2.1.1.5.0,,1.3.6.1.2.1.1.6.0"),
+                      Literal("T: Get OID list returns: Error converting OID (SNMP error # -2007)"),
+                      Literal("T: multiget \"1.3.6.1.2.1.1.5.0\" 1.3.6.1.2.1.1.1.0,"),
+                      Literal("T: Get OID list returns: Error converting OID (SNMP error # -2007)"),
+                      Literal("T: multiget 1.3.6.1.2.1.1.4.0"),
+                      Literal("T: 1.3.6.1.2.1.1.4.0: Result= 0 Value=") +
+                          Literal(std::string(test::kSysContact)),
+                      Literal("P: ")}));
 }
 
 TEST_F(ScriptAgentTest, LineErrorsDoNotStopTheScript) {

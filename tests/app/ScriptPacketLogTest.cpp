@@ -221,6 +221,27 @@ TEST_F(ScriptLinesTest, TextLinesSleepsAndLineErrors) {
     EXPECT_EQ(slept, (std::vector<long long>{100, 250, 7, 100}));
 }
 
+// A person who presses Stop does not wait out a sleep of days; the script goes on to its end,
+// as after any Stop. (Without the Stop the sleep would outlast the test's time limit.)
+TEST_F(ScriptLinesTest, StopEndsASleepAtOnceAndTheScriptGoesOn) {
+    folder.write("lines.txt", "before\nsleep = 2147483647\nafter\nsleep = 2147483647\nend\n");
+    TRunner runner(host);
+    // Device, version, "Scan Script:" and "before" come first.
+    host.stopAfterTimedLines = 4;
+    host.stop = &runner.Stop();
+    TRunnerSettings s;
+    s.address = "192.0.2.1";
+    s.version = TSnmpVersionChoice::svV2c;
+    s.request = TRequestKind::rkScript;
+    s.scriptFile = (folder.path() / "lines.txt").string();
+    EXPECT_FALSE(runner.work(s));
+    ExpectTranscript(
+        host.lines,
+        {"P: -+ New Test -+", HeaderPattern(), "T: Device: 192\\.0\\.2\\.1", "T: SNMP v2c",
+         "T: Scan Script: lines\\.txt", "T: before", "T: after", "T: end", "P: "});
+    EXPECT_FALSE(runner.StopRequested()) << "the next test starts without the Stop";
+}
+
 TEST_F(ScriptLinesTest, AMissingFileEndsTheTestBeforeTheFirstLine) {
     TRunner runner(host);
     TRunnerSettings s;

@@ -164,7 +164,7 @@ TEST_F(WalkTest, ErrorCodesEndTheWalkWithTheirLine) {
     };
     const std::vector<Case> cases{
         {[](const SnmpRequest&) { return Reply::error(5, 1, {VarBind::null("1.3.6.1.2.1.2")}); },
-         "T: Error: 5"},
+         "T: Error: Generic Error (SNMP error # 5)"},
         {[](const SnmpRequest& r) { return Reply::values({VarBind::noSuchInstance(r.oids[0])}); },
          "T: End of MIB subtree."},
     };
@@ -186,7 +186,10 @@ TEST_F(WalkTest, NoAnswerEndsWithTheTimeoutCode) {
     responder.setHandler([](const SnmpRequest&) { return Reply::drop(); });
     TRunner runner(host);
     EXPECT_FALSE(runner.work(Walk("1.3.6.1.2.1.2")));
-    EXPECT_EQ(WalkLines(), (std::vector<std::string>{"T: Error: -2003"}));
+    EXPECT_EQ(WalkLines(),
+              (std::vector<std::string>{
+                  "T: Error: No response (check: firewalls, routing, snmp settings of device, "
+                  "IPs, SNMP version, community, passwords etc) (SNMP error # -2003)"}));
 }
 
 TEST_F(WalkTest, TheSameOidAgainEndsTheWalkWithoutAnErrorLine) {
@@ -514,7 +517,10 @@ TEST_F(WalkTest, ListReadWithoutAnswerLogsTheCode) {
     s.request = TRequestKind::rkScript;
     runner.work(s);
     ASSERT_GE(host.lines.size(), 2u);
-    EXPECT_EQ(host.lines[host.lines.size() - 2], "T: Get OID list returns: -2003");
+    EXPECT_EQ(host.lines[host.lines.size() - 2],
+              "T: Get OID list returns: No response (check: firewalls, routing, snmp settings "
+              "of device, IPs, SNMP version, community, passwords etc) (SNMP error # -2003)");
+    EXPECT_TRUE(runner.HadFailedRead());
     for (const std::string& line : host.lines) {
         EXPECT_EQ(line.find(": Result= "), std::string::npos) << line;
     }

@@ -124,8 +124,8 @@ TEST_F(CheckOnAgent, Version1AnswersCounter64WithNoSuchName) {
     FData["snmpcommv1"].SetAsString(std::string(kCommunity));
     const TQorCheckResultMessage message = Read("1.3.6.1.4.1.99999.2.4.0", "integer");
     EXPECT_EQ(Records(message), (std::vector<RecordView>{{qeError, -1, 2}}));
-    // The variables of a noSuchName answer are still decoded: the text is the returned NULL.
-    EXPECT_EQ(message.FMsg, "NULL2");
+    // The variables of a noSuchName answer are still decoded, but the message is the status.
+    EXPECT_EQ(message.FMsg, "#N2");
     EXPECT_GT(message.FUptime, 0u) << "the uptime is still read";
 }
 

@@ -206,13 +206,14 @@ TEST_P(ReadFailure, GivesCodedTextAndStillAsksForUptime) {
 
 const FailureCase kFailures[] = {
     {"GenErr", Reply::error(5, 1, {VarBind::null(kValueOid)}), 5, "#N5"},
-    // noSuchName still has its variables decoded: the value text is the returned NULL.
-    {"NoSuchName", Reply::error(2, 1, {VarBind::null(kValueOid)}), 2, "NULL2"},
+    // The variables of a noSuchName answer are still decoded, but the message is the status
+    // alone, never the value text with the status after it.
+    {"NoSuchName", Reply::error(2, 1, {VarBind::null(kValueOid)}), 2, "#N2"},
+    {"NoSuchNameWithAValue", Reply::error(2, 1, {VarBind::counter64(kValueOid, 1000000000001ULL)}),
+     2, "#N2"},
     {"TooBig", Reply::error(1, 0, {VarBind::null(kValueOid)}), 1, "#N1"},
-    {"NoSuchObject", Reply::values({VarBind::noSuchObject(kValueOid)}), 222,
-     "#N SNMP_EXCEPTION_NOSUCHOBJECT222"},
-    {"NoSuchInstance", Reply::values({VarBind::noSuchInstance(kValueOid)}), 223,
-     "#N SNMP_EXCEPTION_NOSUCHINSTANCE223"},
+    {"NoSuchObject", Reply::values({VarBind::noSuchObject(kValueOid)}), 222, "#N222"},
+    {"NoSuchInstance", Reply::values({VarBind::noSuchInstance(kValueOid)}), 223, "#N223"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadFailure, ::testing::ValuesIn(kFailures),
@@ -251,6 +252,32 @@ class FailureProbe : public TQorCheckSNMPCustom {
         return message;
     }
 };
+
+// The message of a failed read is the failure's code, with the library's own description
+// where there is one; a value left in the variable never becomes part of it.
+TEST(CheckReadFailureText, FailedReadMessageNeverJoinsValueAndStatus) {
+    struct Case {
+        const char* valueText;
+        std::int32_t result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"#N", -2003, "#N-2003"},
+        {"#N SNMP_EXCEPTION_NOSUCHOBJECT", 222, "#N222"},
+        {"NULL", 2, "#N2"},
+        {"1000000000001", 2, "#N2"},
+        {"#N SNMP_EXCEPTION_ENDOFMIBVIEW", 224, "#N224"},
+        // the client's coded description stays whole
+        {"#N-2006 Unknown host (x)", -3, "#N-2006 Unknown host (x)"},
+        {"#N-1001 153", -1001, "#N-1001 153"},
+        // a library error text goes with the library's number
+        {"Timeout ", -24, "#N-24 Timeout"},
+        {"", -1, "#N-1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FailedReadMessage(c.valueText, c.result), c.message) << c.valueText;
+    }
+}
 
 TEST(CheckReadFailureText, SocketErrorsTakeTheirNumber) {
     struct Case {
@@ -310,6 +337,18 @@ TEST_F(CheckOnScriptedDevice, GetNextReadsTheFollowingOidAndItsType) {
     message = Measure();
     EXPECT_EQ(Records(message), (std::vector<RecordView>{{qeInteger, 0, 9}}));
     EXPECT_EQ(FData["datatype"].AsInteger(), ber::tag::kCounter32);
+}
+
+// Past the last object the client answers with its end mark and a success; the read has no
+// value there and fails with the end of the MIB view.
+TEST_F(CheckOnScriptedDevice, GetNextPastTheLastObjectIsAFailedRead) {
+    FDevice.Set(VarBind::octets("1.3.6.1.4.1.4242.2.0", "last value"));
+    FData["oid"].SetAsString("1.3.6.1.4.1.4242.2.0");
+    FData["usegetnext"].SetAsBoolean(true);
+    FData["snmptype"].SetAsString("string");
+    const TQorCheckResultMessage message = Measure();
+    EXPECT_EQ(Records(message), (std::vector<RecordView>{{qeError, -1, 224}}));
+    EXPECT_EQ(message.FMsg, "#N224");
 }
 
 TEST_F(CheckOnScriptedDevice, GetNextThatDoesNotAdvanceIsAnExceptionResult) {

@@ -427,7 +427,8 @@ TEST(FormatByDisplayHint, RendersByHint) {
         {"mac", {0x00, 0x1A, 0xF3}, SNMPMac, "00:1A:F3"},
         {"ipv4", {192, 168, 0, 1}, SNMPIPv4, "192.168.0.1"},
         {"ipv4 3 bytes", {192, 168, 0}, SNMPIPv4, ""},
-        {"ipv4 longer", {1, 2, 3, 4, 5, 6}, SNMPIPv4, "1.2.3.4"},
+        // every byte, also beyond the fourth
+        {"ipv4 longer", {1, 2, 3, 4, 5, 6}, SNMPIPv4, "1.2.3.4.5.6"},
         {"ipv6", v6, SNMPIPv6, "2001:db8::1"},
         {"ipv6 15 bytes", Bytes(v6.begin(), v6.end() - 1), SNMPIPv6, ""},
         {"ipv4z", {192, 168, 0, 1, 0, 0, 0, 3}, SNMPIPv4z, "192.168.0.1%3"},

@@ -7,7 +7,7 @@ endif()
 set(expected
   EndSession@@HALVERNSNMPWRAPPER_1.0 FreeSNMP@@HALVERNSNMPWRAPPER_1.0
   HALVERNSNMPWRAPPER_1.0 HALVERNSNMPWRAPPER_NETSNMP_1.0 InitSNMP@@HALVERNSNMPWRAPPER_1.0
-  StartSession2@@HALVERNSNMPWRAPPER_1.0 StartSession3@@HALVERNSNMPWRAPPER_1.0
+  SetLogSink@@HALVERNSNMPWRAPPER_1.0 StartSession2@@HALVERNSNMPWRAPPER_1.0 StartSession3@@HALVERNSNMPWRAPPER_1.0
   StartSession@@HALVERNSNMPWRAPPER_1.0)
 foreach(name IN ITEMS debug_register_tokens generate_Ku netsnmp_ds_set_boolean
         netsnmp_ds_set_string netsnmp_free read_objid snmp_add_null_var snmp_enable_filelog

@@ -1,14 +1,17 @@
 // The pool of library copies, driven through the exported interface only.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <net-snmp/library/default_store.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "tests/wrapper/WrapperTestSupport.h"
 #include "wrapper/HalvernSNMPWrapper.h"
@@ -52,6 +55,54 @@ TEST_F(WrapperPool, HandsOutIndexesAndTakesThemBack) {
     EXPECT_EQ(StartSession2(true, false), 1) << "instance 0 stays in use after EndSession(0)";
     EXPECT_EQ(StartSession(true), 2);
     EXPECT_EQ(StartSession(true), 3);
+}
+
+// Net-SNMP's log messages (here its complaint about a short pass phrase) go to the sink, or
+// nowhere without one; never to the program's standard error.
+std::vector<std::string> gLogged;
+
+TEST_F(WrapperPool, LogMessagesGoToTheSinkOrNowhere) {
+    const auto shortPassPhrase = [] {
+        static const oid kMd5[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 2};
+        const std::string phrase = "short";
+        u_char key[64];
+        size_t length = sizeof key;
+        return hsw_generate_Ku(0, kMd5, 10, reinterpret_cast<const u_char*>(phrase.data()),
+                               phrase.size(), key, &length);
+    };
+    // Standard error goes into a file for the test.
+    const fs::path errFile = temp.path() / "stderr";
+    std::fflush(stderr);
+    const int savedErr = ::dup(STDERR_FILENO);
+    const int errFd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(errFd, 0);
+    ::dup2(errFd, STDERR_FILENO);
+    ::close(errFd);
+
+    gLogged.clear();
+    SetLogSink([](int, const char* aMessage) { gLogged.emplace_back(aMessage); });
+    const bool started = init(100) == 0;
+    const int withSink = started ? shortPassPhrase() : 0;
+    const std::vector<std::string> logged = gLogged;
+    FreeSNMP();
+    SetLogSink(nullptr);
+    const bool restarted = init(100) == 0;
+    const int withoutSink = restarted ? shortPassPhrase() : 0;
+
+    std::fflush(stderr);
+    ::dup2(savedErr, STDERR_FILENO);
+    ::close(savedErr);
+    ASSERT_TRUE(started && restarted);
+    EXPECT_NE(withSink, SNMPERR_SUCCESS);
+    EXPECT_NE(withoutSink, SNMPERR_SUCCESS);
+    bool complained = false;
+    for (const std::string& line : logged) {
+        complained = complained || line.find("passphrase") != std::string::npos;
+    }
+    EXPECT_TRUE(complained) << ::testing::PrintToString(logged);
+    std::ifstream in(errFile);
+    const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(err, "");
 }
 
 TEST_F(WrapperPool, EachCopyKeepsItsOwnState) {
