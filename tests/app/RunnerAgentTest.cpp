@@ -78,9 +78,9 @@ TEST_F(RunnerAgentTest, UptimeOverSnmpV3AuthPriv) {
     TRunnerSettings s = Settings(TRequestKind::rkUptime);
     s.version = TSnmpVersionChoice::svV3;
     s.community = std::string(test::kUserShaAes.name);
-    s.authSha = true;
+    s.auth = TAuthChoice::acSHA;
     s.authPass = std::string(test::kUserShaAes.authPass);
-    s.privAes = true;
+    s.priv = TPrivChoice::pcAES;
     s.privPass = std::string(test::kUserShaAes.privPass);
     const std::vector<std::string> lines = Run(s);
     ExpectTranscript(lines, Join(Head("SNMP v3"),
@@ -176,7 +176,7 @@ TEST_F(RunnerAgentTest, ShortPassPhraseIsReportedAsAValue) {
     s.customOid = "1.3.6.1.2.1.1.5.0";
     s.version = TSnmpVersionChoice::svV3;
     s.community = std::string(test::kUserSha.name);
-    s.authSha = true;
+    s.auth = TAuthChoice::acSHA;
     s.authPass = "short";
     const std::vector<std::string> lines = Run(s);
     ASSERT_GE(lines.size(), 4u);
