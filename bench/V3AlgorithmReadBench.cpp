@@ -8,8 +8,9 @@
 //   process   one snmpwex-cli process reading sysName: program and library start, key
 //             derivation from both pass phrases (a megabyte of hashing each), engine
 //             discovery, the read, library stop (--runs rounds);
-//   first     the first read of a fresh client in this process: key derivation and the read
-//             (the agent's engine is already known from the pair measured before it);
+//   first     the first read of a fresh client in this process with the key and engine caches
+//             emptied before it: key derivation, engine discovery and the read (--runs
+//             rounds);
 //   warm      each further read of one client, keys cached: session open with key
 //             localisation, the authenticated and encrypted exchange, session close
 //             (--reads reads per pair).
@@ -29,6 +30,7 @@
 #include "framework/HalIP.h"
 #include "framework/HalProperty.h"
 #include "snmpclient/SNMPNet.h"
+#include "snmpclient/SNMPSessionCache.h"
 #include "tests/support/Process.h"
 #include "tests/support/SnmpAgent.h"
 #include "wrapper/HalvernSNMPWrapper.h"
@@ -165,11 +167,18 @@ int main(int argc, char** argv) {
     }
     std::vector<double> first[kPairCount];
     std::vector<double> warm[kPairCount];
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t k = 0; k < kPairCount; ++k) {
+            const std::size_t p = (run % 2 == 0) ? k : kPairCount - 1 - k;
+            snmpwex::ClearSessionCaches();
+            first[p].push_back(TimedRead(*MakeClient(agent, kPairs[p]), kPairs[p]));
+        }
+    }
     {
         std::unique_ptr<snmpwex::TSNMPNet> nets[kPairCount];
         for (std::size_t p = 0; p < kPairCount; ++p) {
             nets[p] = MakeClient(agent, kPairs[p]);
-            first[p].push_back(TimedRead(*nets[p], kPairs[p]));
+            TimedRead(*nets[p], kPairs[p]);
         }
         for (int read = 0; read < reads; ++read) {
             for (std::size_t k = 0; k < kPairCount; ++k) {
@@ -190,7 +199,7 @@ int main(int argc, char** argv) {
     std::printf("ratio %s : %s   process %.2f   first %.2f   warm %.2f\n", kPairs[1].name,
                 kPairs[0].name, Median(process[1]) / Median(process[0]),
                 Median(first[1]) / Median(first[0]), Median(warm[1]) / Median(warm[0]));
-    std::printf("(medians of %d processes and %d warm reads per pair; first: one read each)\n",
+    std::printf("(medians of %d processes, %d first reads and %d warm reads per pair)\n", runs,
                 runs, reads);
     return 0;
 }
