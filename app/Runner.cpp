@@ -18,6 +18,7 @@
 #include "app/MessageText.h"
 #include "app/RequestKinds.h"
 #include "app/RunnerText.h"
+#include "app/SecurityChoices.h"
 #include "app/WalkSources.h"
 #include "checks/CheckKeys.h"
 #include "checks/QorCheckSNMP.h"
@@ -239,10 +240,10 @@ void TRunner::fillSettings() {
             fData[kKeySnmpVersion].SetAsString(kSnmpVersionV3);
             fData[kKeySnmpUser].SetAsString(FSettings.community);
             fData[kKeySnmpAuthPass].SetAsString(FSettings.authPass);
-            fData[kKeySnmpAuthMode].SetAsString(FSettings.authSha ? "authpHMACSHA96"
-                                                                  : "authpHMACMD596");
-            fData[kKeySnmpEncMode].SetAsString(FSettings.privAes ? "AESPrivProtocol"
-                                                                 : "DESPrivProtocol");
+            fData[kKeySnmpAuthMode].SetAsString(
+                std::string(AuthProtocolName(AuthChoiceEntry(FSettings.auth).protocol)));
+            fData[kKeySnmpEncMode].SetAsString(
+                std::string(EncodeProtocolName(PrivChoiceEntry(FSettings.priv).protocol)));
             fData[kKeySnmpEncPass].SetAsString(FSettings.privPass);
             break;
     }

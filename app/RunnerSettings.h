@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/SecurityChoices.h"
 #include "snmpclient/LocalIpChoice.h"
 
 namespace snmpwex {
@@ -43,10 +44,10 @@ struct TRunnerSettings {
     bool ipv6 = false;
 
     TSnmpVersionChoice version = TSnmpVersionChoice::svV1;
-    std::string community = "public";  // also the SNMPv3 user
-    bool authSha = false;              // "SHA" checked, else "MD5"
+    std::string community = "public";       // also the SNMPv3 user
+    TAuthChoice auth = TAuthChoice::acMD5;  // "Authentication:"
     std::string authPass;
-    bool privAes = false;  // "AES" checked, else "DES"
+    TPrivChoice priv = TPrivChoice::pcDES;  // "Encryption:"
     std::string privPass;
     std::string context;
     double timeout = 2;

@@ -15,27 +15,50 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-}  // namespace
+// In enumeration order.
+constexpr std::string_view kAuthNames[] = {
+    "authpZero",          "authpHMACMD596",     "authpHMACSHA96",     "authpHMAC128SHA224",
+    "authpHMAC192SHA256", "authpHMAC256SHA384", "authpHMAC384SHA512",
+};
+constexpr std::string_view kEncodeNames[] = {
+    "NoPrivProtocol",          "DESPrivProtocol",    "AESPrivProtocol",
+    "AES192PrivProtocol",      "AES256PrivProtocol", "AES192CiscoPrivProtocol",
+    "AES256CiscoPrivProtocol",
+};
+static_assert(std::size(kAuthNames) == authpHMAC384SHA512 + 1);
+static_assert(std::size(kEncodeNames) == AES256CiscoPrivProtocol + 1);
 
-std::uint8_t AuthProtocolFromName(std::string_view aName) {
-    static constexpr std::string_view kNames[] = {"authpZero", "authpHMACMD596", "authpHMACSHA96"};
-    for (std::size_t i = 0; i < std::size(kNames); ++i) {
-        if (SameTextIgnoringCase(aName, kNames[i])) {
+template <std::size_t N>
+std::uint8_t PositionOf(std::string_view aName, const std::string_view (&aNames)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (SameTextIgnoringCase(aName, aNames[i])) {
             return static_cast<std::uint8_t>(i);
         }
     }
     return kUnknownEnumValue;
 }
 
+template <std::size_t N>
+std::string_view NameAt(std::uint8_t aValue, const std::string_view (&aNames)[N]) {
+    return aValue < N ? aNames[aValue] : std::string_view();
+}
+
+}  // namespace
+
+std::uint8_t AuthProtocolFromName(std::string_view aName) {
+    return PositionOf(aName, kAuthNames);
+}
+
 std::uint8_t EncodeProtocolFromName(std::string_view aName) {
-    static constexpr std::string_view kNames[] = {"NoPrivProtocol", "DESPrivProtocol",
-                                                  "AESPrivProtocol"};
-    for (std::size_t i = 0; i < std::size(kNames); ++i) {
-        if (SameTextIgnoringCase(aName, kNames[i])) {
-            return static_cast<std::uint8_t>(i);
-        }
-    }
-    return kUnknownEnumValue;
+    return PositionOf(aName, kEncodeNames);
+}
+
+std::string_view AuthProtocolName(TipnsnmpmgrAuthenticationProtocols aProtocol) {
+    return NameAt(aProtocol, kAuthNames);
+}
+
+std::string_view EncodeProtocolName(TipnsnmpmgrEncodeProtocols aProtocol) {
+    return NameAt(aProtocol, kEncodeNames);
 }
 
 }  // namespace snmpwex

@@ -17,16 +17,29 @@ enum TipnsnmpmgrSNMPVersions : std::uint8_t {
     snmpverV3,
 };
 
+// The SHA-2 members are named after their HMAC output and hash sizes (HMAC-192-SHA-256 is
+// SHA-256 truncated to 192 bits), as the USM protocol objects name them.
 enum TipnsnmpmgrAuthenticationProtocols : std::uint8_t {
     authpZero,
     authpHMACMD596,
     authpHMACSHA96,
+    authpHMAC128SHA224,
+    authpHMAC192SHA256,
+    authpHMAC256SHA384,
+    authpHMAC384SHA512,
 };
 
+// AES192PrivProtocol and AES256PrivProtocol localise a key that is too short for the cipher
+// with one key extension, the two Cisco members with the other one that some vendors' agents
+// use; the same pass phrase gives different keys under the two.
 enum TipnsnmpmgrEncodeProtocols : std::uint8_t {
     NoPrivProtocol,
     DESPrivProtocol,
     AESPrivProtocol,
+    AES192PrivProtocol,
+    AES256PrivProtocol,
+    AES192CiscoPrivProtocol,
+    AES256CiscoPrivProtocol,
 };
 
 enum TSNMPAuthState : std::uint8_t {
@@ -41,6 +54,11 @@ inline constexpr std::uint8_t kUnknownEnumValue = 255;
 // name that is none of the enumerators.
 std::uint8_t AuthProtocolFromName(std::string_view aName);
 std::uint8_t EncodeProtocolFromName(std::string_view aName);
+
+// The enumerator's name, as the settings keys "snmpauthmode" and "snmpencmode" carry it; empty
+// for a value outside the enumeration.
+std::string_view AuthProtocolName(TipnsnmpmgrAuthenticationProtocols aProtocol);
+std::string_view EncodeProtocolName(TipnsnmpmgrEncodeProtocols aProtocol);
 
 // Copied by value. Timeout is in microseconds, as Net-SNMP takes it.
 struct TSNMPConfig {

@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <QCommandLineParser>
 
 #include "app/LocalAddresses.h"
+#include "app/SecurityChoices.h"
 #include "framework/HalIP.h"
 
 namespace snmpwex::cli {
@@ -93,6 +95,30 @@ std::string StripLineEnd(std::string aText) {
         aText.pop_back();
     }
     return aText;
+}
+
+// "md5, sha, ... or sha512" for the help and the usage errors.
+template <typename TEntry, std::size_t N>
+QString WordList(const std::array<TEntry, N>& aEntries) {
+    QString text;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0) {
+            text += i + 1 == N ? " or " : ", ";
+        }
+        text += QString::fromUtf8(aEntries[i].cliWord.data(),
+                                  static_cast<qsizetype>(aEntries[i].cliWord.size()));
+    }
+    return text;
+}
+
+template <typename TEntry, std::size_t N>
+const TEntry* EntryOfWord(const std::array<TEntry, N>& aEntries, const QString& aWord) {
+    for (const TEntry& entry : aEntries) {
+        if (aWord.toStdString() == entry.cliWord) {
+            return &entry;
+        }
+    }
+    return nullptr;
 }
 
 TCliParseResult Usage(const std::string& aMessage) {
@@ -194,9 +220,14 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
     const QCommandLineOption community(QStringList{"community", "user"},
                                        "Community (v1, v2c) or SNMPv3 user (default public).",
                                        "TEXT", "public");
-    const QCommandLineOption auth("auth", "SNMPv3 authentication: md5 or sha (default md5).",
-                                  "md5|sha");
-    const QCommandLineOption priv("priv", "SNMPv3 privacy: des or aes (default des).", "des|aes");
+    const QCommandLineOption auth(
+        "auth", "SNMPv3 authentication: " + WordList(kAuthChoices) + " (default md5).",
+        "ALGORITHM");
+    const QCommandLineOption priv("priv",
+                                  "SNMPv3 privacy: " + WordList(kPrivChoices) +
+                                      " (default des; aes192c and aes256c extend a short key as "
+                                      "some vendors' agents do).",
+                                  "ALGORITHM");
     const QCommandLineOption authPassFile(
         "auth-pass-file", "Read the SNMPv3 authentication pass phrase from FILE.", "FILE");
     const QCommandLineOption privPassFile("priv-pass-file",
@@ -314,15 +345,23 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
     s.community = parser.value(community).toStdString();
 
     const QString authText = parser.value(auth).toLower();
-    if (!authText.isEmpty() && authText != "md5" && authText != "sha") {
-        return Usage("--auth must be md5 or sha: '" + authText.toStdString() + "'");
+    if (!authText.isEmpty()) {
+        const auto* entry = EntryOfWord(kAuthChoices, authText);
+        if (entry == nullptr) {
+            return Usage("--auth must be " + WordList(kAuthChoices).toStdString() + ": '" +
+                         authText.toStdString() + "'");
+        }
+        s.auth = entry->choice;
     }
-    s.authSha = authText == "sha";
     const QString privText = parser.value(priv).toLower();
-    if (!privText.isEmpty() && privText != "des" && privText != "aes") {
-        return Usage("--priv must be des or aes: '" + privText.toStdString() + "'");
+    if (!privText.isEmpty()) {
+        const auto* entry = EntryOfWord(kPrivChoices, privText);
+        if (entry == nullptr) {
+            return Usage("--priv must be " + WordList(kPrivChoices).toStdString() + ": '" +
+                         privText.toStdString() + "'");
+        }
+        s.priv = entry->choice;
     }
-    s.privAes = privText == "aes";
     s.context = parser.value(context).toStdString();
 
     if (!ParseInteger(parser.value(timeout), 1, 86400, number)) {

@@ -28,13 +28,11 @@ struct TFormControls {
     QLabel* communityLabel = nullptr;
     QLineEdit* community = nullptr;
     QLabel* authLabel = nullptr;
-    QRadioButton* md5 = nullptr;
-    QRadioButton* sha = nullptr;
+    QComboBox* auth = nullptr;
     QLabel* authPassLabel = nullptr;
     QLineEdit* authPass = nullptr;
     QLabel* privLabel = nullptr;
-    QRadioButton* des = nullptr;
-    QRadioButton* aes = nullptr;
+    QComboBox* priv = nullptr;
     QLabel* privPassLabel = nullptr;
     QLineEdit* privPass = nullptr;
     QLineEdit* context = nullptr;

@@ -35,8 +35,9 @@ TFormRules::TFormRules(const TFormControls& aControls, QObject* aParent)
             [edit = c.customOidText] { edit->setText(TidyCustomOid(edit->text())); });
     connect(c.walkOid, &QLineEdit::editingFinished, this,
             [edit = c.walkOid] { edit->setText(TidyWalkOid(edit->text())); });
-    for (QRadioButton* button : {c.md5, c.sha, c.des, c.aes}) {
-        connect(button, &QRadioButton::clicked, this, &TFormRules::snmpv3Touched);
+    // Picking an entry counts even when it is the one shown, as a click on a radio button did.
+    for (QComboBox* list : {c.auth, c.priv}) {
+        connect(list, &QComboBox::activated, this, &TFormRules::snmpv3Touched);
     }
     c.authPass->installEventFilter(this);
     c.privPass->installEventFilter(this);
@@ -60,7 +61,7 @@ void TFormRules::ApplyVersionRules() {
         label->setEnabled(v3);
     }
     for (QWidget* control :
-         std::initializer_list<QWidget*>{c.md5, c.sha, c.des, c.aes, c.authPass, c.privPass}) {
+         std::initializer_list<QWidget*>{c.auth, c.priv, c.authPass, c.privPass}) {
         control->setEnabled(v3);
     }
     c.counter64->setEnabled(v != kV1);

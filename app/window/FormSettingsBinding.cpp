@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "app/SecurityChoices.h"
 #include "app/window/FileField.h"
 
 namespace snmpwex::window {
@@ -62,8 +63,9 @@ void ApplyToControls(const TFormSettings& s, const TFormControls& c) {
     c.walkBulk->setChecked(s.walkBulk);
     SelectPosition(c.localIp, s.bindIp);
     SelectPosition(c.version, s.version);
-    (s.auth == 0 ? c.md5 : c.sha)->setChecked(true);
-    (s.enc == 0 ? c.des : c.aes)->setChecked(true);
+    // A number no entry has shows the first entry, the default.
+    c.auth->setCurrentIndex(static_cast<int>(AuthChoiceAt(s.auth)));
+    c.priv->setCurrentIndex(static_cast<int>(PrivChoiceAt(s.enc)));
     c.authPass->setText(FromUtf8(s.authPass));
     c.privPass->setText(FromUtf8(s.privPass));
     c.context->setText(FromUtf8(s.context));
@@ -91,8 +93,8 @@ TFormSettings FormSettingsOf(const TFormControls& c) {
     s.timeout = c.timeout->value();
     s.bindIp = c.localIp->currentIndex();
     s.version = c.version->currentIndex();
-    s.auth = c.md5->isChecked() ? 0 : 1;
-    s.enc = c.des->isChecked() ? 0 : 1;
+    s.auth = static_cast<long long>(AuthChoiceAt(c.auth->currentIndex()));
+    s.enc = static_cast<long long>(PrivChoiceAt(c.priv->currentIndex()));
     s.authPass = ToUtf8(c.authPass->text());
     s.privPass = ToUtf8(c.privPass->text());
     s.oidLib = ToUtf8(c.oidLibFile->text());

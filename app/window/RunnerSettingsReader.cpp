@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "app/SecurityChoices.h"
 #include "app/window/FileField.h"
 
 namespace snmpwex::window {
@@ -76,9 +77,9 @@ TRunnerSettings TRunnerSettingsReader::Read() const {
     s.ipv6 = c.ipv6->isChecked();
     s.version = Version(c.version);
     s.community = Text(c.community);
-    s.authSha = c.sha->isChecked();
+    s.auth = AuthChoiceAt(c.auth->currentIndex());
     s.authPass = Text(c.authPass);
-    s.privAes = c.aes->isChecked();
+    s.priv = PrivChoiceAt(c.priv->currentIndex());
     s.privPass = Text(c.privPass);
     s.context = Text(c.context);
     s.timeout = c.timeout->value();

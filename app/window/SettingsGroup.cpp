@@ -1,5 +1,7 @@
 #include "app/window/SettingsGroup.h"
 
+#include <array>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +13,7 @@
 #include <QStringList>
 
 #include "app/RunnerSettings.h"
+#include "app/SecurityChoices.h"
 #include "app/window/SectionBox.h"
 #include "app/window/SpinFields.h"
 
@@ -34,6 +37,18 @@ QWidget* NewRadioPair(QRadioButton*& aFirst, const QString& aFirstText, QRadioBu
     group->addButton(aSecond);
     aFirst->setChecked(true);
     return row;
+}
+
+// A drop-down list of the choices' entries, in their order, the first selected.
+template <typename TEntry, std::size_t N>
+QComboBox* NewChoiceList(const std::array<TEntry, N>& aChoices, QWidget* aParent) {
+    auto* list = new QComboBox(aParent);
+    for (const TEntry& entry : aChoices) {
+        list->addItem(
+            QString::fromUtf8(entry.label.data(), static_cast<qsizetype>(entry.label.size())));
+    }
+    list->setCurrentIndex(0);
+    return list;
 }
 
 QLabel* NewLabel(const QString& aText, QWidget* aBuddy, QWidget* aParent) {
@@ -86,18 +101,18 @@ TSectionBox* NewSettingsGroup(TFormControls& c, const QStringList& aLocalIps, QW
     c.communityLabel = NewLabel(QObject::tr("Community:"), c.community, w);
     addRow(c.communityLabel, c.community);
 
-    QWidget* auth = NewRadioPair(c.md5, QObject::tr("MD5"), c.sha, QObject::tr("SHA"), w);
-    c.authLabel = NewLabel(QObject::tr("Authentication:"), c.md5, w);
-    addRow(c.authLabel, auth);
+    c.auth = NewChoiceList(kAuthChoices, w);
+    c.authLabel = NewLabel(QObject::tr("Authentication:"), c.auth, w);
+    addRow(c.authLabel, c.auth);
 
     c.authPass = new QLineEdit(w);
     c.authPass->setEchoMode(QLineEdit::Password);
     c.authPassLabel = NewLabel(QObject::tr("Password:"), c.authPass, w);
     addRow(c.authPassLabel, c.authPass);
 
-    QWidget* priv = NewRadioPair(c.des, QObject::tr("DES"), c.aes, QObject::tr("AES"), w);
-    c.privLabel = NewLabel(QObject::tr("Encryption:"), c.des, w);
-    addRow(c.privLabel, priv);
+    c.priv = NewChoiceList(kPrivChoices, w);
+    c.privLabel = NewLabel(QObject::tr("Encryption:"), c.priv, w);
+    addRow(c.privLabel, c.priv);
 
     c.privPass = new QLineEdit(w);
     c.privPass->setEchoMode(QLineEdit::Password);

@@ -1,5 +1,6 @@
 // The command line of snmpwex-cli: options onto settings, usage errors, pass phrase sources.
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "app/cli/CliHost.h"
 #include "app/cli/CliOptions.h"
+#include "tests/app/RunnerTestSupport.h"
 
 namespace snmpwex::cli {
 namespace {
@@ -74,8 +76,8 @@ TEST(CliOptions, DefaultsAreTheWindowsDesignValues) {
     EXPECT_FALSE(s.ipv6);
     EXPECT_EQ(s.version, TSnmpVersionChoice::svV1);
     EXPECT_EQ(s.community, "public");
-    EXPECT_FALSE(s.authSha);
-    EXPECT_FALSE(s.privAes);
+    EXPECT_EQ(s.auth, TAuthChoice::acMD5);
+    EXPECT_EQ(s.priv, TPrivChoice::pcDES);
     EXPECT_EQ(s.context, "");
     EXPECT_EQ(s.timeout, 2);
     EXPECT_EQ(s.localIp, "Any");
@@ -135,8 +137,8 @@ TEST(CliOptions, EveryOptionReachesItsControl) {
     EXPECT_TRUE(s.ipv6);
     EXPECT_EQ(s.version, TSnmpVersionChoice::svV3);
     EXPECT_EQ(s.community, "u1");
-    EXPECT_TRUE(s.authSha);
-    EXPECT_TRUE(s.privAes);
+    EXPECT_EQ(s.auth, TAuthChoice::acSHA);
+    EXPECT_EQ(s.priv, TPrivChoice::pcAES);
     EXPECT_EQ(s.authPass, "env-auth-pass");
     EXPECT_EQ(s.privPass, "env-priv-pass");
     EXPECT_EQ(s.context, "ctx");
@@ -211,6 +213,33 @@ TEST(CliOptions, RequestsAndTheirArguments) {
     }
 }
 
+// Every --auth and --priv word, in any letter case, gives the settings the window's entry of
+// the same algorithm gives.
+TEST(CliOptions, EveryAlgorithmWordMapsToItsSettingsNames) {
+    ASSERT_EQ(test::kAuthMappings.size(), test::kPrivMappings.size());
+    for (std::size_t i = 0; i < test::kAuthMappings.size(); ++i) {
+        const test::SecurityMapping& auth = test::kAuthMappings[i];
+        const test::SecurityMapping& priv = test::kPrivMappings[i];
+        for (const bool upper : {false, true}) {
+            const auto written = [upper](std::string aWord) {
+                if (upper) {
+                    for (char& c : aWord) {
+                        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                    }
+                }
+                return aWord;
+            };
+            SCOPED_TRACE(written(auth.cliWord) + "/" + written(priv.cliWord));
+            const TCliParseResult r =
+                Parse({"--host", "h", "--version", "3", "--auth", written(auth.cliWord), "--priv",
+                       written(priv.cliWord), "uptime"});
+            ASSERT_TRUE(r.command) << r.err;
+            EXPECT_EQ(test::MappedSecurity(r.command->settings),
+                      std::make_pair(std::string(auth.mapName), std::string(priv.mapName)));
+        }
+    }
+}
+
 TEST(CliOptions, UsageErrorsExitWithTwoAndSayWhy) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{}, "no request"},
@@ -224,7 +253,9 @@ TEST(CliOptions, UsageErrorsExitWithTwoAndSayWhy) {
         {{"--host", "h", "--port", "0", "uptime"}, "--port"},
         {{"--host", "h", "--port", "16x", "uptime"}, "--port"},
         {{"--host", "h", "--version", "2", "uptime"}, "--version"},
-        {{"--host", "h", "--auth", "sha256", "uptime"}, "--auth"},
+        {{"--host", "h", "--auth", "sha1024", "uptime"}, "--auth"},
+        {{"--host", "h", "--auth", "sha-256", "uptime"}, "--auth"},
+        {{"--host", "h", "--priv", "aes128", "uptime"}, "--priv"},
         {{"--host", "h", "--priv", "3des", "uptime"}, "--priv"},
         {{"--host", "h", "--read-as", "bytes", "get", "1.3"}, "--read-as"},
         {{"--host", "h", "--timeout", "0", "uptime"}, "--timeout"},
@@ -335,6 +366,24 @@ TEST(CliOptions, PassPhraseSources) {
         ASSERT_TRUE(r.command) << r.err;
         EXPECT_EQ(r.command->settings.authPass, "");
     }
+}
+
+TEST(CliOptions, HelpListsEveryAlgorithm) {
+    const TCliParseResult r = Parse({"--help"});
+    // The help wraps its lines; words are compared with the line breaks taken out.
+    std::string words;
+    std::istringstream in(r.out);
+    for (std::string word; in >> word;) {
+        words += (words.empty() ? "" : " ") + word;
+    }
+    EXPECT_NE(words.find("--auth <ALGORITHM> SNMPv3 authentication: md5, sha, sha224, sha256, "
+                         "sha384 or sha512 (default md5)."),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(words.find("--priv <ALGORITHM> SNMPv3 privacy: des, aes, aes192, aes256, aes192c "
+                         "or aes256c (default des;"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST(CliOptions, HelpListsEveryOption) {

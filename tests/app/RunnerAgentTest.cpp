@@ -101,9 +101,9 @@ TEST_F(RunnerAgentTest, UptimeOverSnmpV3AuthPriv) {
     TRunnerSettings s = Settings(TRequestKind::rkUptime);
     s.version = TSnmpVersionChoice::svV3;
     s.community = std::string(test::kUserShaAes.name);
-    s.authSha = true;
+    s.auth = TAuthChoice::acSHA;
     s.authPass = std::string(test::kUserShaAes.authPass);
-    s.privAes = true;
+    s.priv = TPrivChoice::pcAES;
     s.privPass = std::string(test::kUserShaAes.privPass);
     const std::vector<std::string> lines = Run(s);
     ExpectTranscript(lines, Join(Head("SNMP v3"),
@@ -198,7 +198,7 @@ TEST_F(RunnerAgentTest, ShortPassPhraseIsReportedAsAValue) {
     s.customOid = "1.3.6.1.2.1.1.5.0";
     s.version = TSnmpVersionChoice::svV3;
     s.community = std::string(test::kUserSha.name);
-    s.authSha = true;
+    s.auth = TAuthChoice::acSHA;
     s.authPass = "short";
     const std::vector<std::string> lines = Run(s);
     ASSERT_GE(lines.size(), 4u);
@@ -301,9 +301,9 @@ TEST_F(RunnerAgentTest, BulkWalkOfTheWholeTreeMatchesGetNextAndSnmpbulkwalk) {
     TRunnerSettings v3 = v2c;
     v3.version = TSnmpVersionChoice::svV3;
     v3.community = std::string(kStableUser.name);
-    v3.authSha = true;
+    v3.auth = TAuthChoice::acSHA;
     v3.authPass = std::string(kStableUser.authPass);
-    v3.privAes = true;
+    v3.priv = TPrivChoice::pcAES;
     v3.privPass = std::string(kStableUser.privPass);
     const std::vector<std::pair<TRunnerSettings, test::Credentials>> cases{
         {v2c, test::Credentials::v2c(kStableCommunity)}, {v3, test::Credentials::v3(kStableUser)}};

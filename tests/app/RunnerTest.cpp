@@ -210,8 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Controls, FillSettingsTest,
                                            MapCase{"v3_sha_aes",
                                                    [](TRunnerSettings& s) {
                                                        s.version = TSnmpVersionChoice::svV3;
-                                                       s.authSha = true;
-                                                       s.privAes = true;
+                                                       s.auth = TAuthChoice::acSHA;
+                                                       s.priv = TPrivChoice::pcAES;
                                                    },
                                                    {{"snmpauthmode", "authpHMACSHA96"},
                                                     {"snmpencmode", "AESPrivProtocol"}},

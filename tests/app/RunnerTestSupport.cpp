@@ -17,6 +17,37 @@ std::unique_ptr<TProgramLifetime> gProgram;
 std::filesystem::path gDataRoot;
 }  // namespace
 
+const std::vector<SecurityMapping> kAuthMappings{
+    {"md5", "MD5", 0, "authpHMACMD596"},
+    {"sha", "SHA", 1, "authpHMACSHA96"},
+    {"sha224", "SHA-224", 2, "authpHMAC128SHA224"},
+    {"sha256", "SHA-256", 3, "authpHMAC192SHA256"},
+    {"sha384", "SHA-384", 4, "authpHMAC256SHA384"},
+    {"sha512", "SHA-512", 5, "authpHMAC384SHA512"},
+};
+const std::vector<SecurityMapping> kPrivMappings{
+    {"des", "DES", 0, "DESPrivProtocol"},
+    {"aes", "AES", 1, "AESPrivProtocol"},
+    {"aes192", "AES-192", 2, "AES192PrivProtocol"},
+    {"aes256", "AES-256", 3, "AES256PrivProtocol"},
+    {"aes192c", "AES-192-C", 4, "AES192CiscoPrivProtocol"},
+    {"aes256c", "AES-256-C", 5, "AES256CiscoPrivProtocol"},
+};
+
+std::pair<std::string, std::string> MappedSecurity(TRunnerSettings aSettings) {
+    RecordingHost host;
+    TRunner runner(host);
+    std::pair<std::string, std::string> mapped;
+    runner.RegisterRequest(TRequestKind::rkScript, [&](TRunner& r) {
+        mapped = {r.Data()["snmpauthmode"].AsString(), r.Data()["snmpencmode"].AsString()};
+    });
+    aSettings.address = "192.0.2.1";
+    aSettings.version = TSnmpVersionChoice::svV3;
+    aSettings.request = TRequestKind::rkScript;
+    runner.work(aSettings);
+    return mapped;
+}
+
 void RecordingHost::AppendTimedLine(const std::string& aLine) {
     rawTimed.push_back(aLine);
     lines.push_back(MaskTimedLine(aLine));

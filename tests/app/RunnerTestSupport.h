@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,22 @@ std::string HeaderPattern();
 // Settings for a device on 127.0.0.1 at aPort with v2c and aCommunity.
 TRunnerSettings LoopbackSettings(std::uint16_t aPort, const std::string& aCommunity,
                                  TRequestKind aRequest);
+
+// One SNMPv3 algorithm as the front ends offer it and as a test's settings carry it: the
+// command line's word, the window's list entry and position (the settings file's number), and
+// the name under "snmpauthmode" or "snmpencmode". Written out here rather than taken from the
+// program's own tables, so both front ends are held to the same expectation.
+struct SecurityMapping {
+    const char* cliWord;
+    const char* label;
+    int position;
+    const char* mapName;
+};
+extern const std::vector<SecurityMapping> kAuthMappings;
+extern const std::vector<SecurityMapping> kPrivMappings;
+
+// "snmpauthmode" and "snmpencmode" as the runner fills them for an SNMPv3 test with aSettings.
+std::pair<std::string, std::string> MappedSecurity(TRunnerSettings aSettings);
 
 // Starts the SNMP library with a private data folder (APPDATA) for the whole test program.
 class RunnerLibraryEnvironment : public ::testing::Environment {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "framework/HalIP.h"
 #include "framework/HalProperty.h"
@@ -203,6 +204,48 @@ TEST(SNMPSessionConfig, ReadsV3KeysAndRegistersTheSecurityId) {
     EXPECT_EQ(net.GetConfig().SecurityId, 42);
     EXPECT_EQ(static_cast<int>(net.GetConfig().AuthMode), 255);
     EXPECT_EQ(static_cast<int>(net.GetConfig().EncMode), 255);
+}
+
+// Every protocol is read from its enumerator name in any letter case, and written back under
+// the same name.
+TEST(SNMPSessionConfig, ReadsEveryProtocolName) {
+    const std::pair<const char*, TipnsnmpmgrAuthenticationProtocols> auths[] = {
+        {"authpHMACMD596", authpHMACMD596},         {"authpHMACSHA96", authpHMACSHA96},
+        {"authpHMAC128SHA224", authpHMAC128SHA224}, {"authpHMAC192SHA256", authpHMAC192SHA256},
+        {"authpHMAC256SHA384", authpHMAC256SHA384}, {"authpHMAC384SHA512", authpHMAC384SHA512},
+    };
+    const std::pair<const char*, TipnsnmpmgrEncodeProtocols> encs[] = {
+        {"DESPrivProtocol", DESPrivProtocol},
+        {"AESPrivProtocol", AESPrivProtocol},
+        {"AES192PrivProtocol", AES192PrivProtocol},
+        {"AES256PrivProtocol", AES256PrivProtocol},
+        {"AES192CiscoPrivProtocol", AES192CiscoPrivProtocol},
+        {"AES256CiscoPrivProtocol", AES256CiscoPrivProtocol},
+    };
+    const auto lower = [](std::string aText) {
+        for (char& c : aText) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return aText;
+    };
+    for (const auto& [authName, auth] : auths) {
+        for (const auto& [encName, enc] : encs) {
+            SCOPED_TRACE(std::string(authName) + "/" + encName);
+            THalPropertyMap map;
+            map["snmpversion"].SetAsString("V3");
+            map["snmpauthmode"].SetAsString(lower(authName));
+            map["snmpencmode"].SetAsString(encName);
+            map["securityid"].SetAsInteger(0);
+            TSNMPNet net;
+            net.DoConfig(IP("192.0.2.78"), map);
+            EXPECT_EQ(net.GetConfig().AuthMode, auth);
+            EXPECT_EQ(net.GetConfig().EncMode, enc);
+            EXPECT_EQ(AuthProtocolName(auth), authName);
+            EXPECT_EQ(EncodeProtocolName(enc), encName);
+        }
+    }
+    EXPECT_EQ(AuthProtocolName(static_cast<TipnsnmpmgrAuthenticationProtocols>(7)), "");
+    EXPECT_EQ(EncodeProtocolName(static_cast<TipnsnmpmgrEncodeProtocols>(255)), "");
 }
 
 TSNMPConfig V3Config(const std::string& aHost) {

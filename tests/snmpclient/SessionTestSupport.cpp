@@ -31,6 +31,14 @@ const char* AuthModeName(AuthProtocol aProtocol) {
             return "authpHMACMD596";
         case AuthProtocol::SHA:
             return "authpHMACSHA96";
+        case AuthProtocol::SHA224:
+            return "authpHMAC128SHA224";
+        case AuthProtocol::SHA256:
+            return "authpHMAC192SHA256";
+        case AuthProtocol::SHA384:
+            return "authpHMAC256SHA384";
+        case AuthProtocol::SHA512:
+            return "authpHMAC384SHA512";
         case AuthProtocol::None:
             break;
     }
@@ -43,6 +51,14 @@ const char* EncModeName(PrivProtocol aProtocol) {
             return "DESPrivProtocol";
         case PrivProtocol::AES:
             return "AESPrivProtocol";
+        case PrivProtocol::AES192:
+            return "AES192PrivProtocol";
+        case PrivProtocol::AES256:
+            return "AES256PrivProtocol";
+        case PrivProtocol::AES192C:
+            return "AES192CiscoPrivProtocol";
+        case PrivProtocol::AES256C:
+            return "AES256CiscoPrivProtocol";
         case PrivProtocol::None:
             break;
     }

@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -35,30 +37,6 @@ constexpr int kMaxStartAttempts = 8;
 constexpr int kPortLow = 20000;
 constexpr int kPortHigh = 32000;
 constexpr std::string_view kSnmpEngineIdOid = "1.3.6.1.6.3.10.2.1.1.0";
-
-std::string_view authName(AuthProtocol p) {
-    switch (p) {
-        case AuthProtocol::MD5:
-            return "MD5";
-        case AuthProtocol::SHA:
-            return "SHA";
-        case AuthProtocol::None:
-            break;
-    }
-    return "";
-}
-
-std::string_view privName(PrivProtocol p) {
-    switch (p) {
-        case PrivProtocol::DES:
-            return "DES";
-        case PrivProtocol::AES:
-            return "AES";
-        case PrivProtocol::None:
-            break;
-    }
-    return "";
-}
 
 // Socket that closes itself.
 struct Fd {
@@ -173,6 +151,108 @@ state == "get" || state == "getnext" {
 }  // namespace
 
 // ---- credentials ----
+
+std::string_view authName(AuthProtocol protocol) {
+    switch (protocol) {
+        case AuthProtocol::MD5:
+            return "MD5";
+        case AuthProtocol::SHA:
+            return "SHA";
+        case AuthProtocol::SHA224:
+            return "SHA-224";
+        case AuthProtocol::SHA256:
+            return "SHA-256";
+        case AuthProtocol::SHA384:
+            return "SHA-384";
+        case AuthProtocol::SHA512:
+            return "SHA-512";
+        case AuthProtocol::None:
+            break;
+    }
+    return "";
+}
+
+std::string_view privName(PrivProtocol protocol) {
+    switch (protocol) {
+        case PrivProtocol::DES:
+            return "DES";
+        case PrivProtocol::AES:
+            return "AES";
+        case PrivProtocol::AES192:
+            return "AES-192";
+        case PrivProtocol::AES256:
+            return "AES-256";
+        case PrivProtocol::AES192C:
+            return "AES-192-C";
+        case PrivProtocol::AES256C:
+            return "AES-256-C";
+        case PrivProtocol::None:
+            break;
+    }
+    return "";
+}
+
+namespace {
+
+// "SHA-512" -> "sha512", "AES-256-C" -> "aes256c".
+std::string shortName(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        if (c != '-') {
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return out;
+}
+
+struct AlgorithmUserTable {
+    // Owns the texts the users' views point at; a deque never moves what it holds.
+    std::deque<std::string> texts;
+    std::vector<V3User> users;
+
+    std::string_view keep(std::string text) { return texts.emplace_back(std::move(text)); }
+
+    AlgorithmUserTable() {
+        for (AuthProtocol auth : kAuthProtocols) {
+            add(auth, PrivProtocol::None);
+            for (PrivProtocol priv : kPrivProtocols) {
+                add(auth, priv);
+            }
+        }
+    }
+
+    void add(AuthProtocol auth, PrivProtocol priv) {
+        std::string stem = shortName(authName(auth));
+        if (priv != PrivProtocol::None) {
+            stem += "-" + shortName(privName(priv));
+        }
+        V3User user{keep("wex-alg-" + stem), auth, keep(stem + "-auth"), priv, {}};
+        if (priv != PrivProtocol::None) {
+            user.privPass = keep(stem + "-priv");
+        }
+        users.push_back(user);
+    }
+};
+
+const AlgorithmUserTable& algorithmUserTable() {
+    static const AlgorithmUserTable table;
+    return table;
+}
+
+}  // namespace
+
+const std::vector<V3User>& algorithmUsers() {
+    return algorithmUserTable().users;
+}
+
+const V3User& algorithmUser(AuthProtocol auth, PrivProtocol priv) {
+    for (const V3User& user : algorithmUsers()) {
+        if (user.auth == auth && user.priv == priv) {
+            return user;
+        }
+    }
+    throw std::invalid_argument("no algorithm user for this pair");
+}
 
 std::string_view V3User::level() const {
     if (auth == AuthProtocol::None) {
@@ -406,7 +486,9 @@ void SnmpAgent::writeConfig(const AgentOptions& options) const {
          << "access g-ctx " << kContext << " any noauth exact all none none\n";
 
     // v3: one group per security level; the empty prefix admits every context.
-    for (const auto& user : kV3Users) {
+    std::vector<V3User> users(kV3Users.begin(), kV3Users.end());
+    users.insert(users.end(), algorithmUsers().begin(), algorithmUsers().end());
+    for (const auto& user : users) {
         conf << "createUser " << user.name;
         if (user.auth != AuthProtocol::None) {
             conf << " " << authName(user.auth) << " \"" << user.authPass << "\"";

@@ -25,7 +25,8 @@
 // Access (read-only, whole tree; nothing is writable):
 //   v1, v2c  community kCommunity                      -> default context
 //   v1, v2c  community kContextCommunity               -> context kContext
-//   v3       every user of kV3Users at its own level   -> default context and kContext
+//   v3       every user of kV3Users and algorithmUsers() at its own level
+//                                                      -> default context and kContext
 //            (a user is refused below its level; pass phrases are all >= 8 characters)
 // Context kContext holds only the system group 1.3.6.1.2.1.1 (forwarded by the agent to itself),
 // so 1.3.6.1.2.1.2.1.0 (ifNumber) is noSuchObject there but present in the default context. An
@@ -62,8 +63,19 @@
 namespace snmpwex::test {
 
 enum class SnmpVersion { V1, V2c, V3 };
-enum class AuthProtocol { None, MD5, SHA };
-enum class PrivProtocol { None, DES, AES };
+enum class AuthProtocol { None, MD5, SHA, SHA224, SHA256, SHA384, SHA512 };
+// AES192C / AES256C: AES-192 / AES-256 with the other key extension ("AES-192-C" in Net-SNMP).
+enum class PrivProtocol { None, DES, AES, AES192, AES256, AES192C, AES256C };
+inline constexpr std::array<AuthProtocol, 6> kAuthProtocols{
+    AuthProtocol::MD5,    AuthProtocol::SHA,    AuthProtocol::SHA224,
+    AuthProtocol::SHA256, AuthProtocol::SHA384, AuthProtocol::SHA512};
+inline constexpr std::array<PrivProtocol, 6> kPrivProtocols{
+    PrivProtocol::DES,    PrivProtocol::AES,     PrivProtocol::AES192,
+    PrivProtocol::AES256, PrivProtocol::AES192C, PrivProtocol::AES256C};
+// Net-SNMP's names, as its tools and snmpd.conf take them ("SHA-512", "AES-256-C"; empty for
+// None).
+std::string_view authName(AuthProtocol protocol);
+std::string_view privName(PrivProtocol protocol);
 enum class Transport { Ipv4, Ipv6 };
 
 struct V3User {
@@ -95,6 +107,11 @@ inline constexpr V3User kUserShaAes{"wex-sha-aes", AuthProtocol::SHA, "shaaes-au
                                     PrivProtocol::AES, "shaaes-priv-pass"};
 inline constexpr std::array<V3User, 7> kV3Users{kUserNoAuth, kUserMd5,    kUserSha,   kUserMd5Des,
                                                 kUserMd5Aes, kUserShaDes, kUserShaAes};
+// One more user for every authentication protocol alone and for every pair of kAuthProtocols
+// and kPrivProtocols, e.g. "wex-alg-sha512-aes256c" with the pass phrases
+// "sha512-aes256c-auth" and "sha512-aes256c-priv". The agent knows them as well.
+const std::vector<V3User>& algorithmUsers();
+const V3User& algorithmUser(AuthProtocol auth, PrivProtocol priv = PrivProtocol::None);
 
 inline constexpr std::string_view kSysUpTime = "1.3.6.1.2.1.1.3.0";
 inline constexpr std::string_view kSysDescr = "snmpwex test agent";

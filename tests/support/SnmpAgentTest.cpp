@@ -33,6 +33,7 @@ std::vector<Credentials> allCredentials() {
     return out;
 }
 
+class AgentAccessFixture : public SnmpAgentFixture {};
 class AgentAccess : public SnmpAgentFixture, public ::testing::WithParamInterface<Credentials> {};
 
 TEST_P(AgentAccess, ReadsSysUpTimeOverIpv4AndIpv6) {
@@ -55,6 +56,17 @@ TEST_P(AgentAccess, ReadsSysUpTimeInTheNamedContext) {
     ProcessResult r = agent().snmpget(credentials, {std::string(kSysUpTime)}, {"-Oqvt"});
     EXPECT_TRUE(r.ok()) << r.err;
     EXPECT_TRUE(isNumber(trim(r.out))) << r.out;
+}
+
+// The agent serves every user of every algorithm pair to Net-SNMP's own tool, so a client that
+// fails with one of them is at fault, not the agent's set-up.
+TEST_F(AgentAccessFixture, EveryAlgorithmUserReadsSysName) {
+    for (const V3User& user : algorithmUsers()) {
+        SCOPED_TRACE(user.name);
+        ProcessResult r = agent().snmpget(Credentials::v3(user), {"1.3.6.1.2.1.1.5.0"}, {"-Oqv"});
+        EXPECT_TRUE(r.ok()) << r.err;
+        EXPECT_EQ(trim(r.out), std::string("\"") + std::string(kSysName) + "\"");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCredentialSet, AgentAccess, ::testing::ValuesIn(allCredentials()),

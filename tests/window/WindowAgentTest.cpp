@@ -118,6 +118,8 @@ std::vector<std::string> WithoutUptimes(std::vector<std::string> aLines) {
 
 TEST_F(WindowAgentTest, ShowsTheSameLinesAsTheCommandLine) {
     const snmpwex::test::V3User& user = snmpwex::test::kUserShaAes;
+    const snmpwex::test::V3User& strong = snmpwex::test::algorithmUser(
+        snmpwex::test::AuthProtocol::SHA512, snmpwex::test::PrivProtocol::AES256C);
     struct Case {
         const char* name;
         std::function<void(const TFormControls&)> set;
@@ -154,8 +156,8 @@ TEST_F(WindowAgentTest, ShowsTheSameLinesAsTheCommandLine) {
          [&](const TFormControls& c) {
              c.version->setCurrentIndex(2);
              test::TypeInto(c.community, QString::fromUtf8(user.name.data(), user.name.size()));
-             test::Click(c.sha);
-             test::Click(c.aes);
+             test::Pick(c.auth, 1);
+             test::Pick(c.priv, 1);
              test::TypeInto(c.authPass,
                             QString::fromUtf8(user.authPass.data(), user.authPass.size()));
              test::TypeInto(c.privPass,
@@ -167,6 +169,24 @@ TEST_F(WindowAgentTest, ShowsTheSameLinesAsTheCommandLine) {
           std::string(user.name), "--auth", "sha", "--priv", "aes", "get", "1.3.6.1.2.1.1.5.0"},
          {"SNMPWEX_AUTH_PASS=" + std::string(user.authPass),
           "SNMPWEX_PRIV_PASS=" + std::string(user.privPass)}},
+        {"v3 SHA-512 and AES-256-C read",
+         [&](const TFormControls& c) {
+             c.version->setCurrentIndex(2);
+             test::TypeInto(c.community, QString::fromUtf8(strong.name.data(), strong.name.size()));
+             test::Pick(c.auth, 5);
+             test::Pick(c.priv, 5);
+             test::TypeInto(c.authPass,
+                            QString::fromUtf8(strong.authPass.data(), strong.authPass.size()));
+             test::TypeInto(c.privPass,
+                            QString::fromUtf8(strong.privPass.data(), strong.privPass.size()));
+             c.customOid->setChecked(true);
+             test::TypeInto(c.customOidText, "1.3.6.1.2.1.1.5.0");
+         },
+         {SNMPWEX_CLI_PATH, "--host", "127.0.0.1", "--port", port, "--version", "3", "--user",
+          std::string(strong.name), "--auth", "sha512", "--priv", "aes256c", "get",
+          "1.3.6.1.2.1.1.5.0"},
+         {"SNMPWEX_AUTH_PASS=" + std::string(strong.authPass),
+          "SNMPWEX_PRIV_PASS=" + std::string(strong.privPass)}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> env = c.env;

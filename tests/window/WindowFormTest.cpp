@@ -78,10 +78,8 @@ std::map<std::string, std::string> ControlState(const TFormControls& c) {
     s["version"] = std::to_string(c.version->currentIndex()) + ":" + Str(c.version->currentText());
     s["communityLabel"] = Str(c.communityLabel->text());
     s["community"] = Str(c.community->text());
-    s["md5"] = OnOff(c.md5->isChecked());
-    s["sha"] = OnOff(c.sha->isChecked());
-    s["des"] = OnOff(c.des->isChecked());
-    s["aes"] = OnOff(c.aes->isChecked());
+    s["auth"] = std::to_string(c.auth->currentIndex()) + ":" + Str(c.auth->currentText());
+    s["priv"] = std::to_string(c.priv->currentIndex()) + ":" + Str(c.priv->currentText());
     s["authPass"] = Str(c.authPass->text());
     s["privPass"] = Str(c.privPass->text());
     s["context"] = Str(c.context->text());
@@ -124,13 +122,11 @@ std::map<std::string, std::string> ControlState(const TFormControls& c) {
     // Enabled states that the version rules and the test state change.
     std::string enabled;
     const std::pair<const char*, QWidget*> switchable[] = {{"authLabel", c.authLabel},
-                                                           {"md5", c.md5},
-                                                           {"sha", c.sha},
+                                                           {"auth", c.auth},
                                                            {"authPassLabel", c.authPassLabel},
                                                            {"authPass", c.authPass},
                                                            {"privLabel", c.privLabel},
-                                                           {"des", c.des},
-                                                           {"aes", c.aes},
+                                                           {"priv", c.priv},
                                                            {"privPassLabel", c.privPassLabel},
                                                            {"privPass", c.privPass},
                                                            {"counter64", c.counter64},
@@ -174,10 +170,8 @@ TEST(WindowFormTest, FirstStartWithoutSettingsShowsEveryDesignValue) {
         {"version", "0:SNMP v1"},
         {"communityLabel", "Community:"},
         {"community", "public"},
-        {"md5", "on"},
-        {"sha", "off"},
-        {"des", "on"},
-        {"aes", "off"},
+        {"auth", "0:MD5"},
+        {"priv", "0:DES"},
         {"authPass", ""},
         {"privPass", ""},
         {"context", ""},
@@ -259,6 +253,10 @@ TEST(WindowFormTest, FrameMenusAndListsHaveTheirDesignValues) {
     };
     EXPECT_EQ(items(c.localIp), (std::vector<std::string>{"Any", "192.0.2.10", "192.0.2.11"}));
     EXPECT_EQ(items(c.version), (std::vector<std::string>{"SNMP v1", "SNMP v2c", "SNMP v3"}));
+    EXPECT_EQ(items(c.auth),
+              (std::vector<std::string>{"MD5", "SHA", "SHA-224", "SHA-256", "SHA-384", "SHA-512"}));
+    EXPECT_EQ(items(c.priv), (std::vector<std::string>{"DES", "AES", "AES-192", "AES-256",
+                                                       "AES-192-C", "AES-256-C"}));
     EXPECT_EQ(items(c.readAs),
               (std::vector<std::string>{"String", "Integer", "Float", "Hex Bytes"}));
     EXPECT_EQ(Str(c.oidLibFile->filter()), "OIDLIBs (*.oidlib)");
@@ -285,9 +283,9 @@ TEST(WindowFormTest, TabOrderFollowsTheLayout) {
         {"ipv6", c.ipv6},
         {"version", c.version},
         {"community", c.community},
-        {"md5", c.md5},
+        {"auth", c.auth},
         {"authPass", c.authPass},
-        {"des", c.des},
+        {"priv", c.priv},
         {"privPass", c.privPass},
         {"context", c.context},
         {"timeout", c.timeout},
@@ -374,14 +372,39 @@ TEST(WindowFormTest, StoredNumbersThatFitNoEntryFollowTheWindowsRules) {
          {{"version", "2:SNMP v3"},
           {"communityLabel", "SNMP User:"},
           {"enabled",
-           "authLabel,md5,sha,authPassLabel,authPass,privLabel,des,aes,privPassLabel,privPass,"
+           "authLabel,auth,authPassLabel,authPass,privLabel,priv,privPassLabel,privPass,"
            "counter64,community,context,saveLog,clearLog"}}},
-        {"auth and enc other than 0",
+        // A file written before the lists had more than two entries holds 0 or 1.
+        {"auth 1, enc 1",
+         [](TFormSettings& s) {
+             s.auth = 1;
+             s.enc = 1;
+         },
+         {{"auth", "1:SHA"}, {"priv", "1:AES"}}},
+        {"auth 2, enc 2",
          [](TFormSettings& s) {
              s.auth = 2;
+             s.enc = 2;
+         },
+         {{"auth", "2:SHA-224"}, {"priv", "2:AES-192"}}},
+        {"auth 5, enc 5",
+         [](TFormSettings& s) {
+             s.auth = 5;
+             s.enc = 5;
+         },
+         {{"auth", "5:SHA-512"}, {"priv", "5:AES-256-C"}}},
+        {"auth and enc beyond the lists",
+         [](TFormSettings& s) {
+             s.auth = 6;
+             s.enc = 6;
+         },
+         {{"auth", "0:MD5"}, {"priv", "0:DES"}}},
+        {"auth and enc negative",
+         [](TFormSettings& s) {
+             s.auth = -1;
              s.enc = -7;
          },
-         {{"sha", "on"}, {"aes", "on"}, {"md5", "off"}, {"des", "off"}}},
+         {{"auth", "0:MD5"}, {"priv", "0:DES"}}},
         {"spins take any integer", [](TFormSettings& s) { s.port = 70000; }, {{"port", "70000"}}},
         {"beyond a spin's integers",
          [](TFormSettings& s) { s.timeout = 1LL << 40; },
@@ -524,9 +547,9 @@ TEST(WindowFormTest, ControlsBecomeTheSettingsOfATest) {
     EXPECT_TRUE(s.ipv6);
     EXPECT_EQ(s.version, TSnmpVersionChoice::svV3);
     EXPECT_EQ(s.community, "wex-sha-aes");
-    EXPECT_TRUE(s.authSha);
+    EXPECT_EQ(s.auth, TAuthChoice::acSHA);
     EXPECT_EQ(s.authPass, "auth pass phrase");
-    EXPECT_TRUE(s.privAes);
+    EXPECT_EQ(s.priv, TPrivChoice::pcAES);
     EXPECT_EQ(s.privPass, "priv pass phrase");
     EXPECT_EQ(s.context, "wexctx");
     EXPECT_EQ(s.timeout, 9);
@@ -553,6 +576,30 @@ TEST(WindowFormTest, ControlsBecomeTheSettingsOfATest) {
     EXPECT_EQ(none.version, TSnmpVersionChoice::svNone);
 }
 
+// Every entry of the two lists gives the settings of a test the names the command line's word
+// for the same algorithm gives, and is kept in the settings file under its position.
+TEST(WindowFormTest, EveryAlgorithmEntryMapsToItsSettingsNamesAndNumber) {
+    TFormSettings stored;
+    stored.version = 2;
+    ShownWindow w(stored);
+    const TFormControls& c = w.controls();
+    ASSERT_EQ(snmpwex::test::kAuthMappings.size(), snmpwex::test::kPrivMappings.size());
+    for (std::size_t i = 0; i < snmpwex::test::kAuthMappings.size(); ++i) {
+        const snmpwex::test::SecurityMapping& auth = snmpwex::test::kAuthMappings[i];
+        const snmpwex::test::SecurityMapping& priv = snmpwex::test::kPrivMappings[i];
+        SCOPED_TRACE(std::string(auth.label) + "/" + priv.label);
+        test::Pick(c.auth, auth.position);
+        test::Pick(c.priv, priv.position);
+        EXPECT_EQ(Str(c.auth->currentText()), auth.label);
+        EXPECT_EQ(Str(c.priv->currentText()), priv.label);
+        EXPECT_EQ(snmpwex::test::MappedSecurity(TRunnerSettingsReader(c).Read()),
+                  std::make_pair(std::string(auth.mapName), std::string(priv.mapName)));
+        const TFormSettings kept = FormSettingsOf(c);
+        EXPECT_EQ(kept.auth, auth.position);
+        EXPECT_EQ(kept.enc, priv.position);
+    }
+}
+
 // --- rules between controls -------------------------------------------------------------------
 
 TEST(WindowFormTest, VersionListSwitchesTheDependentControls) {
@@ -568,7 +615,7 @@ TEST(WindowFormTest, VersionListSwitchesTheDependentControls) {
     ExpectState(c,
                 {{"communityLabel", "SNMP User:"},
                  {"enabled",
-                  "authLabel,md5,sha,authPassLabel,authPass,privLabel,des,aes,privPassLabel,"
+                  "authLabel,auth,authPassLabel,authPass,privLabel,priv,privPassLabel,"
                   "privPass,counter64,community,context,saveLog,clearLog"}},
                 "v3");
     c.version->setCurrentIndex(1);
@@ -632,11 +679,12 @@ TEST(WindowFormTest, Snmpv3ChangeMarkReachesTheNextTestAsReload) {
     };
     const std::vector<Case> cases{
         {"nothing touched", [] {}, false},
-        {"SHA clicked", [&] { test::Click(c.sha); }, true},
+        {"SHA picked", [&] { test::Pick(c.auth, 1); }, true},
         {"after a test", [] {}, false},
-        {"MD5 clicked", [&] { test::Click(c.md5); }, true},
-        {"AES clicked", [&] { test::Click(c.aes); }, true},
-        {"DES clicked", [&] { test::Click(c.des); }, true},
+        {"SHA picked again", [&] { test::Pick(c.auth, 1); }, true},
+        {"SHA-512 picked", [&] { test::Pick(c.auth, 5); }, true},
+        {"AES-256-C picked", [&] { test::Pick(c.priv, 5); }, true},
+        {"DES picked", [&] { test::Pick(c.priv, 0); }, true},
         {"click into Password", [&] { QTest::mouseClick(c.authPass, Qt::LeftButton); }, true},
         {"click into the key", [&] { QTest::mouseClick(c.privPass, Qt::LeftButton); }, true},
         {"typing into the context", [&] { test::TypeInto(c.context, "x"); }, false},

@@ -145,6 +145,20 @@ void Click(QAbstractButton* aButton) {
                       QPoint(std::min(8, aButton->width() / 2), aButton->height() / 2));
 }
 
+void Pick(QComboBox* aList, int aIndex) {
+    aList->setFocus();
+    if (aList->currentIndex() == aIndex) {
+        // Away and back, so the entry itself is picked.
+        QTest::keyClick(aList, aIndex > 0 ? Qt::Key_Up : Qt::Key_Down);
+    }
+    while (aList->currentIndex() < aIndex) {
+        QTest::keyClick(aList, Qt::Key_Down);
+    }
+    while (aList->currentIndex() > aIndex) {
+        QTest::keyClick(aList, Qt::Key_Up);
+    }
+}
+
 void TypeInto(QWidget* aField, const QString& aText) {
     aField->setFocus();
     QTest::keyClick(aField, Qt::Key_A, Qt::ControlModifier);

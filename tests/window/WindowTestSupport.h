@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QString>
 #include <QStringList>
 
@@ -105,6 +106,10 @@ class ShownWindow {
 // Clicks a button with the mouse where a person would: a push button in its middle, a check
 // box or radio button on its mark (a wide one's middle may lie beside its text).
 void Click(QAbstractButton* aButton);
+
+// Picks entry aIndex of a drop-down list with the keyboard, as a user would: the list reports
+// every entry it passes as picked.
+void Pick(QComboBox* aList, int aIndex);
 
 // Sets a text field as a user would: select all, type, leave with Tab.
 void TypeInto(QWidget* aField, const QString& aText);

@@ -146,8 +146,8 @@ void WriteFormSettings(const std::filesystem::path& aFile, const TFormSettings& 
     number(kTimeout, aSettings.timeout);
     number(kBindIp, aSettings.bindIp);
     number(kVersion, aSettings.version);
-    number(kAuth, aSettings.auth != 0 ? 1 : 0);
-    number(kEnc, aSettings.enc != 0 ? 1 : 0);
+    number(kAuth, aSettings.auth);
+    number(kEnc, aSettings.enc);
     passPhrase(kAuthPass, aSettings.authPass, aKeptLines.pass);
     passPhrase(kPrivPass, aSettings.privPass, aKeptLines.key);
     text(kOidLib, aSettings.oidLib);

@@ -25,8 +25,8 @@ struct TFormSettings {
     std::string script;                // [request] script
     long long bindIp = 0;              // [local] bindip: position in the Local IP list
     long long version = 0;             // [snmp] version: position in the version list
-    long long auth = 0;                // [snmp] auth: 0 = MD5, any other value = SHA
-    long long enc = 0;                 // [snmp] enc: 0 = DES, any other value = AES
+    long long auth = 0;                // [snmp] auth: position in the authentication list
+    long long enc = 0;                 // [snmp] enc: position in the encryption list
     std::string authPass;              // [snmp] pass (kept in the keyring, see TSettingsStore)
     std::string privPass;              // [snmp] key
     std::string context;               // [snmp] context
@@ -58,7 +58,7 @@ TStoredPassPhraseLines ReadStoredPassPhraseLines(const std::filesystem::path& aF
 //   [local] bindip
 //   [snmp] version, auth, enc, pass, key, context
 // (each section once; "oidlib", "script" and "context" come last in the write sequence and so
-// close their sections). "auth" and "enc" are written as 0 or 1, texts as they stand.
+// close their sections). Numbers and texts are written as they stand.
 // The file is replaced atomically and gets mode 0600. Throws std::runtime_error with a
 // readable message when it cannot be written; the old file then stays as it was.
 // aWritePassPhrases true writes "pass" and "key" from aSettings, in clear, as the file format

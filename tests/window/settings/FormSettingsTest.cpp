@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "SettingsTestSupport.h"
 #include "app/window/settings/FormSettings.h"
@@ -165,18 +166,37 @@ TEST(FormSettingsTest, WithoutPassPhrasesTheOtherKeysSurviveAndThePhrasesAreNotI
     EXPECT_THAT(bytes, ::testing::Not(HasSubstr("\nkey=")));
 }
 
-TEST(FormSettingsTest, AuthAndEncAreWrittenAsZeroOrOne) {
+// "auth" and "enc" hold the position of the list entry (the window decides what a number
+// beyond its lists shows), so every algorithm survives a close and a start.
+TEST(FormSettingsTest, AuthAndEncAreWrittenAsTheyStand) {
     TTempFolder folder;
     const auto file = folder.Path() / "snmpwex.ini";
-    for (const long long value : {0LL, 1LL, 2LL, -1LL, 7LL}) {
+    for (const long long value : {0LL, 1LL, 2LL, 3LL, 4LL, 5LL, -1LL, 7LL}) {
         SCOPED_TRACE(value);
         TFormSettings s;
         s.auth = value;
-        s.enc = value;
+        s.enc = 5 - value;
         WriteFormSettings(file, s, false);
+        EXPECT_THAT(ReadBytes(file), HasSubstr("\nauth=" + std::to_string(value) +
+                                               "\nenc=" + std::to_string(5 - value) + "\n"));
         const TFormSettings read = ReadFormSettings(file);
-        EXPECT_EQ(read.auth, value != 0 ? 1 : 0);
-        EXPECT_EQ(read.enc, value != 0 ? 1 : 0);
+        EXPECT_EQ(read.auth, value);
+        EXPECT_EQ(read.enc, 5 - value);
+    }
+}
+
+// A file written before the lists grew holds "auth" and "enc" as 0 or 1 and reads the same.
+TEST(FormSettingsTest, FileOfTheTwoEntryListsReadsTheSame) {
+    TTempFolder folder;
+    const auto file = folder.Path() / "snmpwex.ini";
+    for (const auto& [auth, enc] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}}) {
+        SCOPED_TRACE(std::to_string(auth) + "/" + std::to_string(enc));
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << "[snmp]\nversion=2\nauth=" << auth << "\nenc=" << enc << "\ncontext=c\n";
+        const TFormSettings read = ReadFormSettings(file);
+        EXPECT_EQ(read.auth, auth);
+        EXPECT_EQ(read.enc, enc);
+        EXPECT_EQ(read.version, 2);
     }
 }
 
