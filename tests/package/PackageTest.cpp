@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -192,14 +193,46 @@ TEST_F(PackageTest, ProgramsFindTheirLibrariesThroughARelativeRunPath) {
     }
 }
 
+// A program of its own finds the wrapper's header and library through the pkg-config file,
+// wherever the package was unpacked.
+TEST_F(PackageTest, WrapperIsUsableThroughPkgConfig) {
+    const std::string pcFolder =
+        Installed(std::string("usr/") + SNMPWEX_LIBDIR + "/pkgconfig").string();
+    const ProcessResult flags = RunClean({"pkg-config", "--cflags", "--libs", "HalvernSNMPWrapper"},
+                                         {"PKG_CONFIG_PATH=" + pcFolder});
+    ASSERT_TRUE(flags.ok()) << flags.err;
+    EXPECT_TRUE(Contains(flags.out, "-I" + root_.string())) << flags.out;
+    EXPECT_TRUE(Contains(flags.out, "-L" + root_.string())) << flags.out;
+
+    const fs::path source = folder_ / "uses_wrapper.c";
+    {
+        std::ofstream out(source);
+        out << "#include <HalvernSNMPWrapper.h>\n"
+               "int main(void) { FreeSNMP(); return 0; }\n";
+    }
+    std::vector<std::string> compile{"cc", source.string(), "-o",
+                                     (folder_ / "uses_wrapper").string()};
+    std::istringstream words(flags.out);
+    for (std::string word; words >> word;) {
+        compile.push_back(word);
+    }
+    const ProcessResult built = RunClean(compile);
+    EXPECT_TRUE(built.ok()) << built.out << built.err;
+}
+
 TEST_F(PackageTest, UnpackedProgramReadsTheUptimeOfTheAgent) {
     const test::SnmpAgent agent;
     const std::string cli = Installed("usr/bin/snmpwex-cli").string();
     const std::vector<std::string> env{"APPDATA=" + (folder_ / "data").string()};
 
+    // Both programs start from the unpacked package (the window only as far as its help).
     const ProcessResult help = RunClean({cli, "--help"}, env);
     EXPECT_TRUE(help.ok()) << help.err;
     EXPECT_TRUE(Contains(help.out, "--read-as")) << help.out;
+    const ProcessResult windowHelp =
+        RunClean({Installed("usr/bin/snmpwex").string(), "--help"}, {"QT_QPA_PLATFORM=offscreen"});
+    EXPECT_TRUE(windowHelp.ok()) << windowHelp.err;
+    EXPECT_TRUE(Contains(windowHelp.out, "--community")) << windowHelp.out;
 
     const ProcessResult uptime =
         RunClean({cli, "--host", "127.0.0.1", "--port", std::to_string(agent.port()), "--version",
