@@ -25,6 +25,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kLibraryFile = "halvernsnmp.so";
+#ifndef SNMPWEX_INSTALLED_SNMP_LIBRARY
+#define SNMPWEX_INSTALLED_SNMP_LIBRARY "../lib/snmpwex/halvernsnmp.so"
+#endif
+// Relative to the installed program's folder.
+constexpr const char* kInstalledLibraryFile = SNMPWEX_INSTALLED_SNMP_LIBRARY;
 constexpr const char* kTempName = "dlltemp";
 // Held by the running program inside its temporary folder. On this platform a folder in
 // use can still be deleted, so another copy of the program recognises a folder in use by
@@ -245,9 +250,19 @@ TSNMPLibraryLocations DefaultSNMPLibraryLocations() {
     locations.dataFolder = DataFolder();
     std::error_code ec;
     const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    locations.source = (ec ? fs::current_path() : program.parent_path()) / kLibraryFile;
+    locations.source = SNMPLibrarySourceFor(ec ? fs::current_path() : program.parent_path());
     locations.persistFolder = NETSNMP_PERSISTENT_DIRECTORY;
     return locations;
+}
+
+fs::path SNMPLibrarySourceFor(const fs::path& programFolder) {
+    const fs::path beside = programFolder / kLibraryFile;
+    const fs::path installed = (programFolder / kInstalledLibraryFile).lexically_normal();
+    std::error_code ec;
+    if (!fs::exists(beside, ec) && fs::exists(installed, ec)) {
+        return installed;
+    }
+    return beside;
 }
 
 void CheckMibIndexes(const fs::path& folder) {

@@ -10,7 +10,7 @@
 struct TSNMPLibraryLocations {
     // Per-user data folder; the temporary folders "dlltemp", "dlltemp1", ... live in it.
     std::filesystem::path dataFolder;
-    // The SNMP library file handed to InitSNMP: halvernsnmp.so beside the program.
+    // The SNMP library file handed to InitSNMP (see SNMPLibrarySourceFor).
     std::filesystem::path source;
     // Net-SNMP's own persistent folder, whose "mib_indexes" are repaired when damaged.
     std::filesystem::path persistFolder;
@@ -18,9 +18,16 @@ struct TSNMPLibraryLocations {
     int tempFolderAttempts = 50;
 };
 
-// DataFolder() of the framework (created if missing), the program's folder +
-// "halvernsnmp.so", and Net-SNMP's compiled-in persistent folder.
+// DataFolder() of the framework (created if missing), SNMPLibrarySourceFor() the program's
+// folder, and Net-SNMP's compiled-in persistent folder.
 TSNMPLibraryLocations DefaultSNMPLibraryLocations();
+
+// The SNMP library file for a program in programFolder: "halvernsnmp.so" beside the program
+// when it is there (the build tree), else the installed one, found from the program's folder
+// by the relative path an install lays out (bin/ -> lib/<arch>/snmpwex/), so an installed tree
+// works wherever it is unpacked. With neither present, the file beside the program, so that
+// the failed start names the first place looked at.
+std::filesystem::path SNMPLibrarySourceFor(const std::filesystem::path& programFolder);
 
 // Repairs the index files, picks a fresh temporary folder and calls InitSNMP with a limit of
 // 100 copies per security id. Returns and keeps the start-up result: 0, or the negative

@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "app/Runner.h"
+#include "app/window/ApplicationIdentity.h"
 #include "app/window/FormRules.h"
 #include "app/window/FormSettingsBinding.h"
 #include "app/window/FormStore.h"
@@ -49,6 +50,7 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
       FDialogs(std::move(aDialogs)),
       FSetup(std::move(aSetup)) {
     setWindowTitle(QString::fromStdString(DefaultRunnerCaption()));
+    setWindowIcon(ApplicationIcon());
 
     auto* central = new QWidget(this);
     auto* columns = new QHBoxLayout(central);

@@ -10,6 +10,7 @@
 
 #include "app/LocalAddresses.h"
 #include "app/ProgramLifetime.h"
+#include "app/window/ApplicationIdentity.h"
 #include "app/window/FormStore.h"
 #include "app/window/MainWindow.h"
 #include "app/window/ScreenshotRun.h"
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
     using namespace snmpwex::window;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("snmpwex"));
+    // Ties the window to its desktop entry (the application id on Wayland).
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopName));
+    QApplication::setWindowIcon(ApplicationIcon());
 
     const TWindowOptions options = ParseWindowOptions(QApplication::arguments());
     if (!options.preset) {

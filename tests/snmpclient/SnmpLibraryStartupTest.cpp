@@ -195,6 +195,37 @@ TEST_F(SnmpLibraryStartup, DefaultsArePlacedBesideTheProgram) {
     EXPECT_EQ(defaults.tempFolderAttempts, 50);
 }
 
+// An installed program finds the library under lib/<arch>/snmpwex/ beside its bin/ folder;
+// the copy beside the program, as in the build tree, wins when both exist.
+TEST_F(SnmpLibraryStartup, LibraryBesideTheProgramElseWhereAnInstallPutsIt) {
+    const fs::path bin = root / "usr" / "bin";
+    const fs::path beside = bin / "halvernsnmp.so";
+    const fs::path installed = root / "usr" / SNMPWEX_TEST_INSTALLED_SNMP_LIBRARY;
+    struct Case {
+        const char* what;
+        bool besideExists;
+        bool installedExists;
+        fs::path expected;
+    };
+    const std::vector<Case> cases{
+        {"only beside the program", true, false, beside},
+        {"only installed", false, true, installed},
+        {"both", true, true, beside},
+        {"neither", false, false, beside},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root / "usr");
+        fs::create_directories(bin);
+        if (c.besideExists) {
+            writeFile(beside, "beside");
+        }
+        if (c.installedExists) {
+            writeFile(installed, "installed");
+        }
+        EXPECT_EQ(SNMPLibrarySourceFor(bin), c.expected) << c.what;
+    }
+}
+
 TEST_F(SnmpLibraryStartup, UnusableDataFolderIsAFailedStart) {
     writeFile(root / "plainfile", "not a folder");
     const char* old = std::getenv("APPDATA");

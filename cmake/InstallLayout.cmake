@@ -1,0 +1,20 @@
+# Where an install puts things, and the relative paths the installed programs use to find
+# them, so that an installed tree works from any folder it is unpacked into.
+
+# Libraries go to the multiarch folder under any prefix (Debian's loader searches
+# /usr/local/lib/<arch> as well as /usr/lib/<arch>).
+if(NOT DEFINED CMAKE_INSTALL_LIBDIR AND CMAKE_LIBRARY_ARCHITECTURE)
+  set(CMAKE_INSTALL_LIBDIR "lib/${CMAKE_LIBRARY_ARCHITECTURE}" CACHE PATH "Object code libraries (lib)")
+endif()
+include(GNUInstallDirs)
+
+# The programs' private files (the SNMP library file the wrapper copies from).
+set(SNMPWEX_INSTALL_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/snmpwex")
+
+# Installed programs reach the wrapper library through a run path relative to themselves.
+file(RELATIVE_PATH SNMPWEX_BIN_TO_LIBDIR "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}")
+set(SNMPWEX_PROGRAM_INSTALL_RPATH "$ORIGIN/${SNMPWEX_BIN_TO_LIBDIR}")
+
+# ... and the SNMP library file through a path relative to their own folder.
+file(RELATIVE_PATH SNMPWEX_BIN_TO_SNMP_LIBRARY "${CMAKE_INSTALL_FULL_BINDIR}"
+     "${CMAKE_INSTALL_FULL_LIBDIR}/snmpwex/halvernsnmp.so")
