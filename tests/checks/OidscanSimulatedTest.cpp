@@ -272,6 +272,118 @@ TEST_F(OidscanDevice, CachedValueAnswersOnlyForTheOidItWasReadFrom) {
     EXPECT_EQ(device.GetCount(kStatus + ".7"), 1u);
 }
 
+TEST_F(OidscanDevice, RowsAreNamedFromTheirOwnReadsWhenTheFirstReadFails) {
+    // A stack table indexed by higher and lower layer: ".60.0" is Vlan60 on top of nothing.
+    // The name reads the description of the last component (0), which the device lacks, and
+    // so reads that of the first component; the next row must do the same for itself.
+    const std::string stack = kBase + ".11";
+    const std::string descr = kBase + ".12";
+    for (const char* row : {".60.0", ".70.0", ".80.0"}) {
+        device.Set(VarBind::integer(stack + row, 1));
+    }
+    device.Set(VarBind::octets(descr + ".60", "Vlan60"));
+    device.Set(VarBind::octets(descr + ".70", "Vlan70"));
+    // Row .80.0 has no description at all: both reads fail and the row keeps its suffix.
+    THalPropertyMap settings;
+    FillOidscanSettings(settings, device.Port(), kCommunity,
+                        Entries(Entry("S#i=#[" + descr + "+1]", stack, mkTable)));
+    TQorCheckOidscan check;
+    TQorMetaCheckResultMessage message;
+    check.MetaWork(settings, message);
+    OidscanRun run;
+    run.ErrorCode = message.ErrorCode();
+    run.Msg = message.Msg();
+    run.Rows = message.ResultRows();
+    // The cache holds what was read, under the OIDs it was read from.
+    std::vector<std::string> cached;
+    for (const auto& [key, value] : check.Cache()) {
+        cached.push_back(key + "=" + value);
+    }
+    EXPECT_THAT(cached, ElementsAre(descr + ".60=Vlan60", descr + ".70=Vlan70"));
+    ASSERT_EQ(run.ErrorCode, 0) << run.Msg;
+    EXPECT_THAT(run.Column(kColName),
+                ElementsAre("S.60.0=Vlan60||", "S.70.0=Vlan70||", "S.80.0=80.0||"));
+    EXPECT_EQ(device.GetCount(descr + ".0"), 3u) << "a failed read is not cached";
+    EXPECT_EQ(device.GetCount(descr + ".80"), 1u);
+}
+
+TEST_F(OidscanDevice, EntriesFoundBeforeAFailureStayBesideTheError) {
+    struct Case {
+        const char* what;
+        std::string failingScale;  // of a second, table entry
+        std::vector<std::string> found;
+        std::string msg;
+    };
+    // Column kBase.13: row .5 gives a usable divisor, row .7 a zero one.
+    device.Set(VarBind::integer(kBase + ".13.5", 4));
+    device.Set(VarBind::integer(kBase + ".13.7", 0));
+    const Case cases[] = {
+        {"every row fails", "/0", {kScalar}, "division by zero"},
+        {"the second row fails",
+         "/#[" + kBase + ".13]",
+         {kScalar, kColumn + ".5"},
+         "Invalid scale '/0'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto column = Entry("Port #n", kColumn, mkTable);
+        column->scale = c.failingScale;
+        std::vector<std::unique_ptr<TOidData>> entries;
+        entries.push_back(Entry("Temperature", kScalar));
+        entries.push_back(std::move(column));
+        entries.push_back(Entry("Never probed", kStatus + ".5"));
+        const OidscanRun run = Scan(entries);
+        EXPECT_EQ(run.ErrorCode, 106);
+        EXPECT_THAT(run.Msg, HasSubstr(c.msg));
+        EXPECT_THAT(run.Column(kColOid), ElementsAreArray(c.found));
+        EXPECT_EQ(run.Library, "test library");
+        EXPECT_EQ(run.Columns, 67);
+        EXPECT_EQ(device.GetCount(kStatus + ".5"), 0u);
+    }
+}
+
+TEST(OidscanUnreachedDevice, ScanTellsWhetherTheDeviceEverAnswered) {
+    SimulatedDevice silent;
+    DeviceOptions options;
+    options.silent = true;
+    silent.setOptions(options);
+    SimulatedDevice answering;
+    answering.setSystem();
+    struct Case {
+        const char* what;
+        std::string host;
+        std::uint16_t port;
+        std::string oid;
+        bool answered;
+        std::string msg;
+    };
+    const Case cases[] = {
+        {"unknown host", "no-such-host.invalid", answering.port(), "1.3.6.1.2.1.1.5.0", false,
+         "no-such-host.invalid"},
+        {"silent device", "127.0.0.1", silent.port(), "1.3.6.1.2.1.1.5.0", false, "#N-2003"},
+        {"missing object", "127.0.0.1", answering.port(), "1.3.6.1.4.1.99999.1.9.0", true, "#O49"},
+        {"found", "127.0.0.1", answering.port(), "1.3.6.1.2.1.1.5.0", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        THalPropertyMap settings;
+        // No wait for the silent device; a real one for the others, which do answer.
+        FillOidscanSettings(settings, c.port, kCommunity, Entries(Entry("X", c.oid)), "V2",
+                            c.port == silent.port() ? 0 : 1);
+        settings["host"].SetAsString(c.host);
+        TQorCheckOidscan scan;
+        TQorMetaCheckResultMessage message;
+        scan.MetaWork(settings, message);
+        EXPECT_EQ(scan.DeviceAnswered(), c.answered);
+        if (c.msg.empty()) {
+            EXPECT_EQ(message.ErrorCode(), 0) << message.Msg();
+        } else {
+            EXPECT_EQ(message.ErrorCode(), 106);
+            EXPECT_THAT(message.Msg(), HasSubstr(c.msg));
+        }
+    }
+}
+
 TEST_F(OidscanDevice, CacheServesLaterColumnsOfTheScan) {
     const std::string text = "#[" + kStatus + "]";
     const OidscanRun run =
