@@ -3,6 +3,11 @@
 // placeholder rules on their own.
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -382,6 +387,122 @@ TEST(OidscanUnreachedDevice, ScanTellsWhetherTheDeviceEverAnswered) {
             EXPECT_THAT(message.Msg(), HasSubstr(c.msg));
         }
     }
+}
+
+// ---- a recorded device ----------------------------------------------------------------------
+
+// One line of "snmpwalk -On" output as a binding of the simulated device; nullopt for lines it
+// cannot carry (continuation lines of long texts, types not listed here).
+std::optional<VarBind> RecordedBinding(const std::string& aLine) {
+    const std::size_t equals = aLine.find(" = ");
+    if (aLine.empty() || aLine.front() != '.' || equals == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string oid = aLine.substr(1, equals - 1);
+    const std::string rest = aLine.substr(equals + 3);
+    const std::size_t colon = rest.find(": ");
+    if (colon == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string type = rest.substr(0, colon);
+    std::string value = rest.substr(colon + 2);
+    // "up(1)" and "(123) 0:00:01.23" carry the number in brackets.
+    const auto number = [&value]() -> std::uint64_t {
+        const std::size_t open = value.find('(');
+        const std::string digits =
+            open == std::string::npos ? value : value.substr(open + 1, value.find(')') - open - 1);
+        return std::stoull(digits);
+    };
+    try {
+        if (type == "INTEGER") {
+            return VarBind::integer(oid, static_cast<std::int32_t>(
+                                             std::stoll(value.find('(') == std::string::npos
+                                                            ? value
+                                                            : value.substr(value.find('(') + 1))));
+        }
+        if (type == "STRING") {
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+                value = value.substr(1, value.size() - 2);
+            }
+            return VarBind::octets(oid, value);
+        }
+        if (type == "Hex-STRING") {
+            std::string bytes;
+            std::istringstream hex(value);
+            for (std::string byte; hex >> byte;) {
+                bytes.push_back(static_cast<char>(std::stoul(byte, nullptr, 16)));
+            }
+            return VarBind::octets(oid, bytes);
+        }
+        if (type == "Gauge32") {
+            return VarBind::gauge32(oid, static_cast<std::uint32_t>(number()));
+        }
+        if (type == "Counter32") {
+            return VarBind::counter32(oid, static_cast<std::uint32_t>(number()));
+        }
+        if (type == "Counter64") {
+            return VarBind::counter64(oid, number());
+        }
+        if (type == "Timeticks") {
+            return VarBind::timeTicks(oid, static_cast<std::uint32_t>(number()));
+        }
+        if (type == "OID") {
+            return VarBind::objectId(oid, value.front() == '.' ? value.substr(1) : value);
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// A device recorded with "snmpwalk -v2c -On <device> .1" into the file named by the
+// environment variable SNMPWEX_RECORDED_WALK: the interface stack's rows are named from the
+// interface descriptions as the device holds them, each row from its own reads.
+TEST(OidscanRecordedDevice, StackRowsAreNamedFromTheirOwnInterfaces) {
+    const char* path = std::getenv("SNMPWEX_RECORDED_WALK");
+    std::ifstream walk(path != nullptr ? path : "");
+    if (!walk) {
+        GTEST_SKIP() << "no recorded device (SNMPWEX_RECORDED_WALK names none)";
+    }
+    SimulatedDevice device;
+    const std::string ifDescr = "1.3.6.1.2.1.2.2.1.2";
+    const std::string ifStackStatus = "1.3.6.1.2.1.31.1.2.1.3";
+    std::map<std::string, std::string> descriptions;  // by index
+    std::vector<std::string> stackRows;               // ".higher.lower"
+    for (std::string line; std::getline(walk, line);) {
+        const std::optional<VarBind> binding = RecordedBinding(line);
+        if (!binding) {
+            continue;
+        }
+        device.set(*binding);
+        const std::string oid = line.substr(1, line.find(" = ") - 1);
+        if (oid.starts_with(ifDescr + ".")) {
+            descriptions[oid.substr(ifDescr.size() + 1)] =
+                std::string(binding->value.begin(), binding->value.end());
+        } else if (oid.starts_with(ifStackStatus + ".")) {
+            stackRows.push_back(oid.substr(ifStackStatus.size()));
+        }
+    }
+    if (stackRows.empty()) {
+        GTEST_SKIP() << "the recorded device has no interface stack";
+    }
+    THalPropertyMap settings;
+    FillOidscanSettings(settings, device.port(), kCommunity,
+                        Entries(Entry("S#i=#[" + ifDescr + "+1]", ifStackStatus, mkTable)));
+    const OidscanRun run = RunOidscan(settings);
+    ASSERT_EQ(run.ErrorCode, 0) << run.Msg;
+    std::vector<std::string> expected;
+    for (const std::string& row : stackRows) {
+        const std::string higher = row.substr(1, row.rfind('.') - 1);
+        const std::string lower = row.substr(row.rfind('.') + 1);
+        const auto own = descriptions.find(lower);
+        const auto first = descriptions.find(higher);
+        const std::string name = own != descriptions.end()     ? own->second
+                                 : first != descriptions.end() ? first->second
+                                                               : row.substr(1);
+        expected.push_back("S" + row + "=" + name + "||");
+    }
+    EXPECT_THAT(run.Column(kColName), ElementsAreArray(expected));
 }
 
 TEST_F(OidscanDevice, CacheServesLaterColumnsOfTheScan) {
