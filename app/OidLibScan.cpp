@@ -3,8 +3,10 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <system_error>
 
+#include "app/MessageText.h"
 #include "app/RequestKinds.h"
 #include "app/Runner.h"
 #include "checks/CheckKeys.h"
@@ -27,6 +29,8 @@ constexpr std::size_t kColumnDataType = eDataType;
 // The window's table of library entries: a new property has one column, 17 more make the
 // basic group of the prop-row form.
 constexpr std::int32_t kOidTableExtraColumns = 17;
+// The scan's failure text when it found nothing and the device did answer.
+constexpr const char* kNothingFound = "#O49";
 
 std::string Cell(const std::vector<std::string>& aRow, std::size_t aColumn) {
     return aColumn < aRow.size() ? aRow[aColumn] : std::string();
@@ -44,6 +48,28 @@ std::string KindName(const std::string& aOrdinal) {
         return "table";
     }
     return OrDash(aOrdinal);
+}
+
+// How a scan that ended with an error is told: the log line with the error's display text
+// (empty when there is nothing to tell), and whether the test ends with an error because the
+// device never answered.
+struct TOidLibScanEnd {
+    std::string errorLine;
+    bool deviceNotReached = false;
+};
+
+// aProbed: the library had entries to probe.
+TOidLibScanEnd OidLibScanEnd(const TQorCheckOidscan& aCheck,
+                             const TQorMetaCheckResultMessage& aMessage, bool aProbed) {
+    TOidLibScanEnd end;
+    // A library without entries asks the device nothing, so its failure says nothing about
+    // the device; "nothing found" is already the found list's own line.
+    if (aMessage.ErrorCode() == 0 || !aProbed || aMessage.Msg() == kNothingFound) {
+        return end;
+    }
+    end.errorLine = "Scan error: " + MessageDisplayText(aMessage.Msg());
+    end.deviceNotReached = !aCheck.DeviceAnswered();
+    return end;
 }
 
 }  // namespace
@@ -93,12 +119,21 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
     auto message = std::make_unique<TQorMetaCheckResultMessage>();
     check->MetaWork(data, *message);
 
+    const TOidLibScanEnd end = OidLibScanEnd(*check, *message, data[kKeyOid].RowCount() > 0);
+    if (!end.errorLine.empty()) {
+        aRunner.plain(end.errorLine);
+    }
     const std::vector<std::vector<std::string>> rows = message->ResultRows();
 
     aRunner.plain("");
     aRunner.plain("Found OIDs:");
     if (rows.empty()) {
         aRunner.plain("No OIDs found");
+        // A device that never answered ends the test with an error; one that answered and
+        // then failed keeps what it gave, and its error is the line above.
+        if (end.deviceNotReached) {
+            throw std::runtime_error(MessageDisplayText(message->Msg()));
+        }
         return;
     }
     for (const std::vector<std::string>& row : rows) {

@@ -14,7 +14,9 @@ class TRunner;
 // an empty unit or type). aRow is a result row in the prop-row form of an entry.
 std::string OidLibFoundDetails(const std::vector<std::string>& aRow);
 
-// Scans the library file at aPath against the device of the running test.
+// Scans the library file at aPath against the device of the running test. The error that
+// ended the scan is a log line before the found list; a device that never answered ends the
+// test with that error.
 void scanOidLib(TRunner& aRunner, const std::string& aPath);
 
 }  // namespace snmpwex

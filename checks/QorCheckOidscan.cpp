@@ -130,27 +130,34 @@ void TQorCheckOidscan::normalizeScale(TOidData& entry) {
     }
 }
 
+bool TQorCheckOidscan::ReadOnce(const std::string& aOid, std::string& aValue) {
+    if (const auto it = fcache.find(aOid); it != fcache.end()) {
+        aValue = it->second;
+        return true;
+    }
+    if (FSNMPObject->Get(aOid, aValue, true) != 0) {
+        return false;
+    }
+    std::replace(aValue.begin(), aValue.end(), '\0', ' ');
+    fcache[aOid] = aValue;
+    return true;
+}
+
 std::string TQorCheckOidscan::ReadValue(const std::string& aOid, const std::string& aSuffix,
                                         const std::string& aUsedSuffix) {
-    const std::string key = aOid + aUsedSuffix;
-    // The cache is keyed by the OID that was asked for: a placeholder that used only the last
-    // components of the suffix must not answer for one that uses all of them.
-    if (const auto it = fcache.find(key); it != fcache.end()) {
-        return it->second;
-    }
+    // Every value is cached under the OID it was read from and nothing else: a row whose own
+    // OID the device lacks reads the first suffix component instead, and that value must not
+    // answer later rows that share the missing OID but not the first component.
     std::string value;
-    std::int32_t result = FSNMPObject->Get(key, value, true);
-    if (result != 0) {
-        const std::vector<std::string> components = SuffixComponents(aSuffix);
-        const std::string first = components.empty() ? std::string() : "." + components.front();
-        result = FSNMPObject->Get(aOid + first, value, true);
+    if (ReadOnce(aOid + aUsedSuffix, value)) {
+        return value;
     }
-    if (result != 0) {
-        return aSuffix.empty() || aSuffix.front() != '.' ? aSuffix : aSuffix.substr(1);
+    const std::vector<std::string> components = SuffixComponents(aSuffix);
+    const std::string first = components.empty() ? std::string() : "." + components.front();
+    if (ReadOnce(aOid + first, value)) {
+        return value;
     }
-    std::replace(value.begin(), value.end(), '\0', ' ');
-    fcache[key] = value;
-    return value;
+    return aSuffix.empty() || aSuffix.front() != '.' ? aSuffix : aSuffix.substr(1);
 }
 
 std::string TQorCheckOidscan::ReadPlaceholder(const std::string& aSpec,
@@ -231,6 +238,8 @@ std::string TQorCheckOidscan::oidstr(const std::string& k, const std::string& oi
 bool TQorCheckOidscan::CountResult(std::int32_t aResult) {
     if (aResult < 0 && aResult != kSNMPResultUnknownType) {
         ++fsocketerrs;
+    } else {
+        fdeviceanswered = true;
     }
     return fsocketerrs > kMaxSocketErrors;
 }
@@ -238,16 +247,33 @@ bool TQorCheckOidscan::CountResult(std::int32_t aResult) {
 void TQorCheckOidscan::MetaWork(THalPropertyMap& Data, TQorMetaCheckResultMessage& ResultMsg) {
     Info("Oidscan: Start Scan");
     TQorCheckMetaSNMP::MetaWork(Data, ResultMsg);
+    fdeviceanswered = false;
+    TOidFile results;
     try {
-        Scan(Data, ResultMsg);
+        Scan(Data, ResultMsg, results);
     } catch (const std::exception& e) {
         ResultMsg.SetErrorCode(kScanFailed);
-        ResultMsg.Data().Clear();
         ResultMsg.SetMsg(e.what());
+        // What was found before the failure is still true of the device: it stays in the
+        // result beside the error. Without anything found the map is cleared.
+        if (results.count() == 0 || !ResultMsg.Data().Exists(kKeyMetaResult)) {
+            ResultMsg.Data().Clear();
+        } else {
+            WriteResults(results, ResultMsg.Data().GetItem(kKeyMetaResult));
+        }
     }
 }
 
-void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& ResultMsg) {
+void TQorCheckOidscan::WriteResults(const TOidFile& aResults, THalProperty& aTable) {
+    aTable.Clear();
+    for (int index = 0; index < aResults.count(); ++index) {
+        const std::int32_t row = aTable.AddRow();
+        aResults.GetOidData(index)->SaveToPropRow(aTable, row);
+    }
+}
+
+void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& ResultMsg,
+                            TOidFile& results) {
     const THalIP ip = GetHostIP();
     FSNMPObject->DoConfig(ip, Data);
     FSNMPObject->SetRetry(5);
@@ -271,7 +297,6 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
         rowCount = rows.RowCount();
         library.loadFromPropRows(rows);
     }
-    TOidFile results;
 
     TOIDValue value;
     int processed = 0;
@@ -350,10 +375,7 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
 
     SendProgressMessage(processed, rowCount);
 
-    for (int index = 0; index < results.count(); ++index) {
-        const std::int32_t row = table.AddRow();
-        results.GetOidData(index)->SaveToPropRow(table, row);
-    }
+    WriteResults(results, table);
 
     if (found == 0) {
         if (lastResult == 0) {

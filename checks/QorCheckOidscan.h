@@ -17,6 +17,7 @@
 namespace snmpwex {
 
 class TOidData;
+class TOidFile;
 class TOIDValue;
 
 using TScanprogress = std::function<void(const std::string& msg)>;
@@ -38,10 +39,11 @@ class TQorCheckOidscan : public TQorCheckMetaSNMP {
     std::unique_ptr<TQorCheck> Create() const override;
 
     // The scan. Incomplete settings leave as exceptions with the message untouched; any
-    // failure after that sets the message's error code 106, clears its map and puts the
-    // failure text into its text: "#O49" when nothing was found and the last request
-    // succeeded, "#N<last result>" when it failed, the connection error after more than three
-    // failed requests in a table walk, or the text of any other error.
+    // failure after that sets the message's error code 106 and puts the failure text into its
+    // text: "#O49" when nothing was found and the last request succeeded, "#N<last result>"
+    // when it failed, the connection error after more than three failed requests in a table
+    // walk, or the text of any other error. Entries found before a failure stay in
+    // "metaresult"; when there are none, the map is cleared.
     void MetaWork(THalPropertyMap& Data, TQorMetaCheckResultMessage& ResultMsg) override;
 
     const TScanprogress& OnScanProgress() const { return FScanProgress; }
@@ -72,20 +74,29 @@ class TQorCheckOidscan : public TQorCheckMetaSNMP {
     std::int32_t Counter() const { return fcounter; }
     void SetCounter(std::int32_t aValue) { fcounter = aValue; }
     std::int32_t SocketErrs() const { return fsocketerrs; }
-    // Values already read for "#[" placeholders, by the OID they were asked for.
+    // Whether the device answered any request of the last scan (an error status or a
+    // missing object is an answer; a time-out or a failure to send is none).
+    bool DeviceAnswered() const { return fdeviceanswered; }
+    // Values already read for "#[" placeholders, by the OID they were read from.
     const std::map<std::string, std::string>& Cache() const { return fcache; }
 
   private:
-    void Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& ResultMsg);
+    void Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& ResultMsg, TOidFile& results);
+    // The found entries as the rows of the result table (rows already there are replaced).
+    static void WriteResults(const TOidFile& aResults, THalProperty& aTable);
     // Notes a request result; true when the failed requests now exceed the limit.
     bool CountResult(std::int32_t aResult);
     std::string ReadPlaceholder(const std::string& aSpec, const std::string& aSuffix);
     std::string ReadValue(const std::string& aOid, const std::string& aSuffix,
                           const std::string& aUsedSuffix);
+    // The value of aOid from the cache, else read from the device and cached; false when the
+    // read fails.
+    bool ReadOnce(const std::string& aOid, std::string& aValue);
 
     std::map<std::string, std::string> fcache;
     std::int32_t fcounter = 0;
     std::int32_t fsocketerrs = 0;
+    bool fdeviceanswered = false;
     TScanprogress FScanProgress;
 };
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -29,31 +30,51 @@ std::string IndexText(std::int32_t aIndex, std::int32_t aHighest) {
     return std::to_string(aIndex) + "(" + std::to_string(aHighest) + ")";
 }
 
-// Integer reading: every character but "-" and the digits is dropped first, so "12 ms" is 12
-// and "1,000" is 1000. Nothing left, or no valid number left, gives nullopt.
-std::optional<std::int64_t> ParseStrippedInteger(std::string_view aText) {
-    std::string digits;
-    digits.reserve(aText.size());
-    for (char c : aText)
-        if (c == '-' || (c >= '0' && c <= '9'))
-            digits += c;
-    if (digits.empty())
+// Integer reading: the first integer of the text, an optional sign directly before its
+// first digit and the digits that follow without a break; whatever comes after it is ignored,
+// so "12 ms" is 12, "1.5" is 1 and "0x1F" is 0. Digits behind another character are never
+// joined to it ("1,000" is 1). Text before the number is skipped ("port 0161" is 161), which
+// keeps every text that once read as a number readable. No digit at all, or a number beyond
+// 64 bits, gives nullopt.
+std::optional<std::int64_t> ParseLeadingInteger(std::string_view aText) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t first = 0;
+    while (first < aText.size() && !isDigit(aText[first]))
+        ++first;
+    if (first == aText.size())
         return std::nullopt;
+    std::size_t last = first;
+    while (last < aText.size() && isDigit(aText[last]))
+        ++last;
+    const bool negative = first > 0 && aText[first - 1] == '-';
+    // The sign goes into the parsed text so that the most negative value still fits.
+    const std::size_t begin = negative ? first - 1 : first;
     std::int64_t v = 0;
-    const char* end = digits.data() + digits.size();
-    auto [ptr, ec] = std::from_chars(digits.data(), end, v);
+    const char* end = aText.data() + last;
+    auto [ptr, ec] = std::from_chars(aText.data() + begin, end, v);
     if (ec != std::errc() || ptr != end)
         return std::nullopt;
     return v;
 }
 
+// What FormatFloat writes for the values without digits.
+constexpr std::string_view kNaNText = "NAN";
+constexpr std::string_view kInfText = "INF";
+
 // Float reading with "." as decimal separator and an optional exponent; blanks around the
-// number are allowed, thousands separators, "inf", "nan" and hex forms are not.
+// number are allowed, thousands separators and hex forms are not. Of the values without
+// digits exactly the texts that FormatFloat writes ("NAN", "INF", "-INF") are read.
 std::optional<long double> ParseFloatText(std::string_view aText) {
     while (!aText.empty() && (aText.front() == ' ' || aText.front() == '\t'))
         aText.remove_prefix(1);
     while (!aText.empty() && (aText.back() == ' ' || aText.back() == '\t'))
         aText.remove_suffix(1);
+    if (aText == kNaNText)
+        return std::numeric_limits<long double>::quiet_NaN();
+    if (aText == kInfText)
+        return std::numeric_limits<long double>::infinity();
+    if (aText.size() == kInfText.size() + 1 && aText.front() == '-' && aText.substr(1) == kInfText)
+        return -std::numeric_limits<long double>::infinity();
     bool negative = false;
     if (!aText.empty() && (aText.front() == '+' || aText.front() == '-')) {
         negative = aText.front() == '-';
@@ -76,9 +97,9 @@ std::optional<long double> ParseFloatText(std::string_view aText) {
 // most 15 integer digits and is not below 1E-5, else "1.5E20" / "1E-7".
 std::string FormatFloat(long double aValue) {
     if (std::isnan(aValue))
-        return "NAN";
+        return std::string(kNaNText);
     if (std::isinf(aValue))
-        return aValue < 0 ? "-INF" : "INF";
+        return aValue < 0 ? "-" + std::string(kInfText) : std::string(kInfText);
     if (aValue == 0)
         return "0";
     char buf[64];
@@ -151,7 +172,7 @@ TBoolReading ReadBoolean(std::string_view aText) {
         return {false, std::nullopt};
     if (aText == "-1")
         return {true, "1"};
-    const auto n = ParseStrippedInteger(aText);
+    const auto n = ParseLeadingInteger(aText);
     if (n && *n > 0)
         return {true, std::nullopt};
     if (EqualsNoCase(aText, "true"))
@@ -323,7 +344,7 @@ std::int64_t THalInternalList::GetIntegers(std::int32_t aRow) const {
     const std::string text = GetValues(aRow);
     if (text.empty())
         return 0;
-    const auto v = ParseStrippedInteger(text);
+    const auto v = ParseLeadingInteger(text);
     if (!v)
         Fail(".GetIntegers: Invalid integer value: \"" + text + "\"");
     return *v;

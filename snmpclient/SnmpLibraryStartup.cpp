@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <net-snmp/net-snmp-config.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -38,6 +39,11 @@ constexpr const char* kLockFile = "snmpwex.lock";
 constexpr int32_t kLimit = 100;
 constexpr auto kRetryDelay = std::chrono::milliseconds(100);
 constexpr auto kUnloadDelay = std::chrono::milliseconds(500);
+// An unlocked temporary folder changed more recently than this may still be on its way to
+// being locked by the program that created it.
+constexpr auto kYoungFolderAge = std::chrono::seconds(10);
+// Names tried for a temporary folder before the start gives up ("dlltemp" and 9999 numbers).
+constexpr int kMaxTempNames = 10000;
 
 struct StartupState {
     std::mutex lock;
@@ -81,23 +87,47 @@ bool isDamagedIndex(const fs::path& file) {
     return std::string(head, 4) != "DIR ";
 }
 
-// True when another open file description holds the lock of this temporary folder.
-bool heldByRunningProgram(const fs::path& folder) {
-    const int fd = open((folder / kLockFile).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        return false;
+bool nameTaken(const fs::path& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+}
+
+void releaseLock(StartupState& s) {
+    if (s.lockFd >= 0) {
+        close(s.lockFd);
+        s.lockFd = -1;
     }
-    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    close(fd);
-    return held;
 }
 
 bool startsWithTempName(const fs::path& entry) {
     return entry.filename().string().rfind(kTempName, 0) == 0;
 }
 
-// Deletes the temporary folders of earlier runs; folders that are held or cannot be
-// deleted stay.
+// A folder changed this recently may be one that another program has just created and not
+// yet locked: the clean-up leaves it alone.
+bool isYoung(const fs::path& folder) {
+    std::error_code ec;
+    const auto changed = fs::last_write_time(folder, ec);
+    return ec || fs::file_time_type::clock::now() - changed < kYoungFolderAge;
+}
+
+// Deletes one temporary folder of an earlier run unless a running program holds its lock.
+// The lock is taken for the deletion, so that no program can take the folder meanwhile.
+void removeUnheldFolder(const fs::path& folder) {
+    const int fd = open((folder / kLockFile).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return;
+    }
+    std::error_code removeError;
+    fs::remove_all(folder, removeError);
+    if (fd >= 0) {
+        close(fd);
+    }
+}
+
+// Deletes the temporary folders of earlier runs; folders that are held, that were changed
+// within the last few seconds, or that cannot be deleted stay.
 void removeTempFolders(const fs::path& dataFolder) {
     std::error_code ec;
     for (fs::directory_iterator it(dataFolder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -105,31 +135,73 @@ void removeTempFolders(const fs::path& dataFolder) {
         std::error_code typeError;
         if (!startsWithTempName(entry) ||
             fs::symlink_status(entry, typeError).type() != fs::file_type::directory ||
-            heldByRunningProgram(entry)) {
+            isYoung(entry)) {
             continue;
         }
-        std::error_code removeError;
-        fs::remove_all(entry, removeError);
+        removeUnheldFolder(entry);
     }
 }
 
-bool nameTaken(const fs::path& path) {
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-int32_t createTempFolder(const fs::path& folder, int attempts) {
+// Takes the lock of a folder this program has just created. The lock counts only when the
+// folder at that path is still the one created and the locked file is the one in it: another
+// program's clean-up may have deleted the folder, and another start may have made a new one
+// under the same name, between the creation and the lock. -1 when the folder is not ours.
+int lockCreatedFolder(const fs::path& folder, const struct stat& created) {
+    const fs::path lockPath = folder / kLockFile;
+    const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat folderNow {};
+    struct stat lockNow {};
+    struct stat lockHeld {};
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || lstat(folder.c_str(), &folderNow) != 0 ||
+        !sameFile(folderNow, created) || fstat(fd, &lockHeld) != 0 ||
+        lstat(lockPath.c_str(), &lockNow) != 0 || !sameFile(lockNow, lockHeld)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Creates the first free temporary folder "dlltemp", "dlltemp1", ... and locks it, as one
+// step: a name that exists, or a folder that is not ours any more by the time it is locked,
+// moves on to the next name. Creation errors other than an existing name are retried every
+// 100 ms. 0 with the folder and the lock's descriptor, or a negated errno.
+int32_t createLockedTempFolder(const fs::path& dataFolder, int attempts, fs::path& folder,
+                               int& lockFd) {
     int error = ENOENT;
     for (int i = 0; i < attempts; ++i) {
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (fs::symlink_status(folder, ec).type() == fs::file_type::directory) {
-            return 0;
+        std::error_code ignored;
+        fs::create_directories(dataFolder, ignored);
+        int n = 0;
+        for (; n < kMaxTempNames; ++n) {
+            const fs::path candidate =
+                dataFolder / (n == 0 ? std::string(kTempName) : kTempName + std::to_string(n));
+            if (mkdir(candidate.c_str(), 0700) != 0) {
+                if (errno == EEXIST) {
+                    continue;
+                }
+                error = errno;
+                break;
+            }
+            struct stat created {};
+            if (lstat(candidate.c_str(), &created) != 0) {
+                continue;
+            }
+            const int fd = lockCreatedFolder(candidate, created);
+            if (fd >= 0) {
+                folder = candidate;
+                lockFd = fd;
+                return 0;
+            }
         }
-        if (ec) {
-            error = ec.value();
-        } else if (nameTaken(folder)) {
-            error = ENOTDIR;
+        if (n == kMaxTempNames) {
+            error = EEXIST;
         }
         if (i + 1 < attempts) {
             std::this_thread::sleep_for(kRetryDelay);
@@ -138,21 +210,22 @@ int32_t createTempFolder(const fs::path& folder, int attempts) {
     return -error;
 }
 
-int lockTempFolder(const fs::path& folder) {
-    const int fd =
-        open((folder / kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return -1;
+// Deletes the temporary folder this program holds, while it still holds it, then lets the
+// lock go. A folder this program does not hold is never touched here.
+void removeOwnFolder(StartupState& s) {
+    if (s.lockFd >= 0 && !s.tempFolder.empty()) {
+        const fs::path folder = s.tempFolder.parent_path();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        // Unloaded copies normally hold no files any more; the pause for copies still letting
+        // go of theirs is taken only when the delete did not succeed.
+        if (nameTaken(folder)) {
+            std::this_thread::sleep_for(kUnloadDelay);
+            fs::remove_all(folder, ec);
+        }
     }
-    return fd;
-}
-
-void releaseLock(StartupState& s) {
-    if (s.lockFd >= 0) {
-        close(s.lockFd);
-        s.lockFd = -1;
-    }
+    releaseLock(s);
+    s.tempFolder.clear();
 }
 
 std::u16string toUtf16(const std::string& text) {
@@ -204,7 +277,7 @@ std::u16string toUtf16(const std::string& text) {
 }
 
 int32_t start(StartupState& s, const TSNMPLibraryLocations& locations) {
-    releaseLock(s);
+    removeOwnFolder(s);
     s.locations = locations;
     std::error_code ec;
     if (fs::is_directory(locations.persistFolder, ec)) {
@@ -212,35 +285,17 @@ int32_t start(StartupState& s, const TSNMPLibraryLocations& locations) {
     }
 
     removeTempFolders(locations.dataFolder);
-    fs::path folder = locations.dataFolder / kTempName;
-    for (int n = 1; nameTaken(folder); ++n) {
-        folder = locations.dataFolder / (kTempName + std::to_string(n));
-    }
-    s.tempFolder.clear();
-    if (const int32_t created = createTempFolder(folder, locations.tempFolderAttempts);
+    fs::path folder;
+    if (const int32_t created = createLockedTempFolder(
+            locations.dataFolder, locations.tempFolderAttempts, folder, s.lockFd);
         created != 0) {
         s.result = created;
         return s.result;
     }
-    s.lockFd = lockTempFolder(folder);
     s.tempFolder = folder / "";
     s.result = InitSNMP(toUtf16(locations.source.string()).c_str(),
                         toUtf16(s.tempFolder.string()).c_str(), kLimit);
     return s.result;
-}
-
-// Deletes the temporary folders of the data folder and the current one; true when the current
-// temporary folder is gone.
-bool removeFoldersAfterStop(const StartupState& s) {
-    if (s.locations) {
-        removeTempFolders(s.locations->dataFolder);
-    }
-    if (s.tempFolder.empty()) {
-        return true;
-    }
-    std::error_code ec;
-    fs::remove_all(s.tempFolder.parent_path(), ec);
-    return !nameTaken(s.tempFolder.parent_path());
 }
 
 }  // namespace
@@ -319,21 +374,14 @@ void StopSNMPLibrary() {
     StartupState& s = state();
     const std::lock_guard lock(s.lock);
     FreeSNMP();
-    releaseLock(s);
-    // Unloaded copies hold no files here, so the folders normally go at once; the pause for
-    // copies still letting go of their files is taken only when a delete did not succeed.
-    if (!removeFoldersAfterStop(s)) {
-        std::this_thread::sleep_for(kUnloadDelay);
-        removeFoldersAfterStop(s);
-    }
-    s.tempFolder.clear();
+    // Folders of other programs, running or not, are left to the next start's clean-up.
+    removeOwnFolder(s);
 }
 
 int32_t RestartSNMPLibrary() {
     StartupState& s = state();
     const std::lock_guard lock(s.lock);
     FreeSNMP();
-    releaseLock(s);
     return start(s, s.locations ? *s.locations : DefaultSNMPLibraryLocations());
 }
 

@@ -29,12 +29,14 @@ TSNMPLibraryLocations DefaultSNMPLibraryLocations();
 // the failed start names the first place looked at.
 std::filesystem::path SNMPLibrarySourceFor(const std::filesystem::path& programFolder);
 
-// Repairs the index files, picks a fresh temporary folder and calls InitSNMP with a limit of
-// 100 copies per security id. Returns and keeps the start-up result: 0, or the negative
-// code of InitSNMP, or a negated errno when the temporary folder could not be created.
-// Throws std::runtime_error "Could not delete index file <path>" when a damaged index file
-// cannot be deleted. Without a usable data folder the result is a negated errno (-ENOENT
-// when no home folder is known) and nothing is started.
+// Repairs the index files, deletes the temporary folders of earlier runs that no running
+// program holds and that were not changed within the last few seconds, creates and locks a
+// fresh temporary folder (one step: a name taken meanwhile by another program moves on to the
+// next) and calls InitSNMP with a limit of 100 copies per security id. Returns and keeps the
+// start-up result: 0, or the negative code of InitSNMP, or a negated errno when the temporary
+// folder could not be created. Throws std::runtime_error "Could not delete index file <path>" when
+// a damaged index file cannot be deleted. Without a usable data folder the result is a negated
+// errno (-ENOENT when no home folder is known) and nothing is started.
 int32_t StartSNMPLibrary();
 int32_t StartSNMPLibrary(const TSNMPLibraryLocations& locations);
 
@@ -44,7 +46,8 @@ int32_t StartSNMPLibrary(const TSNMPLibraryLocations& locations);
 using TSNMPLibraryLogSink = void (*)(const std::string& aMessage);
 void SetSNMPLibraryLogSink(TSNMPLibraryLogSink aSink);
 
-// FreeSNMP, then removes the temporary folders that no running program holds.
+// FreeSNMP, then deletes the temporary folder this program holds (and only that one) and
+// lets its lock go.
 void StopSNMPLibrary();
 
 // FreeSNMP, then a whole start again with the locations of the last start (the defaults if

@@ -330,9 +330,6 @@ bool TSMIv2BitStringUtility::getBit(std::span<const uint8_t> aSrc, const tIndexS
 
 uint8_t TSMIv2BitStringUtility::bitStringToByte(uint8_t aByte, uint32_t aStartBit,
                                                 uint32_t aEndBit) {
-    if (aByte == 0 || aByte == 255) {
-        return aByte;
-    }
     aStartBit = std::min<uint32_t>(aStartBit, 8);
     aEndBit = std::min<uint32_t>(aEndBit, 8);
     if (aEndBit < aStartBit) {
@@ -407,8 +404,9 @@ uint64_t TSMIv2BitStringUtility::bitStringToUInt64(const uint8_t* aSrcPtr, size_
                           buffer.size(), aOffsetBits)) {
         return kNoValue;
     }
-    // A 64-bit result holds at most 8 converted bytes.
-    const size_t count = std::clamp<size_t>(static_cast<size_t>(bits / 8), 1, 8);
+    // A field that ends inside a byte still owns that byte's bits; a 64-bit result holds at
+    // most 8 converted bytes.
+    const size_t count = std::clamp<size_t>(static_cast<size_t>((bits + 7) / 8), 1, 8);
     uint64_t result = 0;
     for (size_t i = 0; i < count; ++i) {
         result |= static_cast<uint64_t>(buffer[i]) << (8 * i);

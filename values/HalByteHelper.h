@@ -98,8 +98,8 @@ class TSMIv2BitStringUtility {
     static bool getBit(std::span<const uint8_t> aSrc, const tIndexStru& aIndex);
 
     // SMI bits aStartBit..aEndBit of aByte mirrored: SMI bit k (mask 0x80 >> k) becomes
-    // result bit k (mask 1 << k). 0 and 255 come back unchanged; positions above 7 count
-    // as 8; aEndBit < aStartBit gives 0.
+    // result bit k (mask 1 << k); bits outside the range are 0. Positions above 7 count as
+    // 8; aEndBit < aStartBit gives 0.
     static uint8_t bitStringToByte(uint8_t aByte, uint32_t aStartBit, uint32_t aEndBit);
 
     // Converts aBits SMI bits from bit aOffsetBits on into mirrored target bytes. False
@@ -114,7 +114,8 @@ class TSMIv2BitStringUtility {
     static bool bitStringToBytes(std::span<const uint8_t> aSrc, uint32_t aBits, TBytes& aTgt,
                                  uint32_t aOffsetBits);
 
-    // The converted bits as a number, converted byte i at bit 8*i (at most 8 bytes count);
+    // The converted bits as a number, converted byte i at bit 8*i (at most 8 bytes count; a
+    // last byte that is only partly in the field counts with the field's bits of it);
     // 18446744073709551615 without data, when aSrclen < aOffsetBits / 8, or on failure.
     static uint64_t bitStringToUInt64(const uint8_t* aSrcPtr, size_t aSrclen, uint32_t aBits,
                                       uint32_t aOffsetBits);

@@ -85,7 +85,9 @@ TDLLPool::Attempt TDLLPool::attempt(bool rl, bool anySecurityId, int32_t securit
         if (dll->used()) {
             continue;
         }
-        if (rl) {
+        // A slot whose last reload failed holds no library: it is loaded again before anyone
+        // gets it, asked for a reload or not.
+        if (rl || dll->handle() == nullptr) {
             dll->reload();
             if (dll->handle() == nullptr) {
                 // Never hand out a slot without a library: it stays free for a later try.

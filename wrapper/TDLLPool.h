@@ -24,9 +24,10 @@ class TDLLPool {
     TDLLPool(const TDLLPool&) = delete;
     TDLLPool& operator=(const TDLLPool&) = delete;
 
-    // First free copy (reloaded first when rl), else a new one while fewer than the limit
-    // exist, else waits; -1 after every attempt failed, a negated errno when a new copy
-    // could not be made or a reload failed, -1234 on an unexpected error.
+    // First free copy (reloaded first when rl, and always when it holds no library since a
+    // failed reload), else a new one while fewer than the limit exist, else waits; -1 after
+    // every attempt failed, a negated errno when a new copy could not be made or a copy could
+    // not be loaded again, -1234 on an unexpected error.
     int32_t getdll(bool rl);
     // As getdll, but only copies of this security id count and the limit applies to them.
     int32_t getdll2(bool rl, int32_t securityid);

@@ -177,6 +177,34 @@ TEST_F(ScanCliTest, InterfacesMultigetAndOidLibRequests) {
     }
 }
 
+TEST_F(ScanCliTest, OidLibScanOfADeviceNeverReachedEndsWithTheErrorStatus) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> device;  // options that replace the fixture's
+        std::string error;                // in the log line and in standard error
+    };
+    const std::string library = test::TestDataPath("scan-one-entry.oidlib");
+    const std::vector<Case> cases = {
+        {"unknown host", {"--host", "no-such-host.invalid"}, "no-such-host.invalid"},
+        {"wrong community", {"--community", "not-the-community"}, "(SNMP error # -2003)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> request = c.device;
+        request.push_back("oidlib");
+        request.push_back(library);
+        const test::ProcessResult result = Cli(request);
+        EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+        // The error's text may take more than one line (a resolver error does).
+        const std::size_t error = result.out.find("\nScan error: ");
+        const std::size_t found = result.out.find("\nFound OIDs:\nNo OIDs found\n");
+        ASSERT_NE(error, std::string::npos) << result.out;
+        ASSERT_NE(found, std::string::npos) << result.out;
+        EXPECT_THAT(result.out.substr(error, found - error), HasSubstr(c.error));
+        EXPECT_THAT(result.err, HasSubstr(c.error));
+    }
+}
+
 TEST_F(ScanCliTest, MultigetPrintsEveryRoundAsTimedLines) {
     const test::ProcessResult result = Cli({"multiget", "1"});
     ASSERT_EQ(result.exitCode, 0) << result.err;

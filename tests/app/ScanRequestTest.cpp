@@ -402,6 +402,56 @@ TEST_F(ScanDeviceTest, OidLibraryScanOfBrokenFiles) {
     }
 }
 
+TEST_F(ScanDeviceTest, OidLibraryScanKeepsWhatItFoundBeforeALaterEntryFails) {
+    device.setSystem();
+    device.addInterfaces(SimulatedDevice::makeInterfaces(2));
+    TRunnerSettings settings = Settings(TRequestKind::rkOidLib);
+    settings.oidLibFile = test::TestDataPath("scan-later-entry-fails.oidlib");
+    const ScanTestRun run = RunTest(settings);
+    // The device answered: the test ends normally with the error as a line of its own.
+    EXPECT_FALSE(run.failed) << Joined(run.errors);
+    EXPECT_THAT(run.lines, Contains("P: Scan error: Invalid scale '/0' of Port 1||: division by "
+                                    "zero"));
+    EXPECT_THAT(Section(run.lines, "P: Found OIDs:"),
+                ElementsAre("P: 1.3.6.1.2.1.1.5.0: System name||, unit: #, data type: "
+                            "ASN_OCTET_STR, kind: scalar"));
+    EXPECT_THAT(run.lines, Contains("P: Test 1.3.6.1.2.1.1.5.0: value=simdevice #"));
+}
+
+TEST_F(ScanDeviceTest, OidLibraryScanOfADeviceThatNeverAnswersEndsWithItsError) {
+    device.setSystem();
+    struct Case {
+        std::string what;
+        std::string address;
+        std::string community;
+        std::string error;  // the display text, in the log line and in the error shown
+    };
+    const std::vector<Case> cases = {
+        {"unknown host", "no-such-host.invalid", kSecretCommunity, "no-such-host.invalid"},
+        // The device drops requests of another community: five time-outs of one second.
+        {"wrong community", "127.0.0.1", "not-the-community", "(SNMP error # -2003)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRunnerSettings settings = Settings(TRequestKind::rkOidLib);
+        settings.address = c.address;
+        settings.community = c.community;
+        settings.oidLibFile = test::TestDataPath("scan-one-entry.oidlib");
+        const ScanTestRun run = RunTest(settings);
+        EXPECT_TRUE(run.failed);
+        std::string errorLine;
+        for (const std::string& line : run.lines) {
+            if (line.starts_with("P: Scan error: ")) {
+                errorLine = line.substr(std::string("P: Scan error: ").size());
+            }
+        }
+        EXPECT_THAT(errorLine, HasSubstr(c.error)) << Joined(run.lines);
+        EXPECT_THAT(Section(run.lines, "P: Found OIDs:"), ElementsAre("P: No OIDs found"));
+        EXPECT_THAT(run.errors, ElementsAre("snmpwex|" + errorLine));
+        EXPECT_THAT(Joined(run.lines), Not(HasSubstr("#N")));
+    }
+}
+
 TEST_F(ScanDeviceTest, OidLibraryScanOverIPv6NamesNoDevice) {
     // Over IPv6 only "hostv6" is set, so the device line stays empty. The library has no
     // readable entry, so nothing is sent.

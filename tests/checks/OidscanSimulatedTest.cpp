@@ -3,6 +3,11 @@
 // placeholder rules on their own.
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -270,6 +275,234 @@ TEST_F(OidscanDevice, CachedValueAnswersOnlyForTheOidItWasReadFrom) {
     // The indicator's value came from the cache.
     EXPECT_EQ(device.GetCount(kStatus + ".5"), 1u);
     EXPECT_EQ(device.GetCount(kStatus + ".7"), 1u);
+}
+
+TEST_F(OidscanDevice, RowsAreNamedFromTheirOwnReadsWhenTheFirstReadFails) {
+    // A stack table indexed by higher and lower layer: ".60.0" is Vlan60 on top of nothing.
+    // The name reads the description of the last component (0), which the device lacks, and
+    // so reads that of the first component; the next row must do the same for itself.
+    const std::string stack = kBase + ".11";
+    const std::string descr = kBase + ".12";
+    for (const char* row : {".60.0", ".70.0", ".80.0"}) {
+        device.Set(VarBind::integer(stack + row, 1));
+    }
+    device.Set(VarBind::octets(descr + ".60", "Vlan60"));
+    device.Set(VarBind::octets(descr + ".70", "Vlan70"));
+    // Row .80.0 has no description at all: both reads fail and the row keeps its suffix.
+    THalPropertyMap settings;
+    FillOidscanSettings(settings, device.Port(), kCommunity,
+                        Entries(Entry("S#i=#[" + descr + "+1]", stack, mkTable)));
+    TQorCheckOidscan check;
+    TQorMetaCheckResultMessage message;
+    check.MetaWork(settings, message);
+    OidscanRun run;
+    run.ErrorCode = message.ErrorCode();
+    run.Msg = message.Msg();
+    run.Rows = message.ResultRows();
+    // The cache holds what was read, under the OIDs it was read from.
+    std::vector<std::string> cached;
+    for (const auto& [key, value] : check.Cache()) {
+        cached.push_back(key + "=" + value);
+    }
+    EXPECT_THAT(cached, ElementsAre(descr + ".60=Vlan60", descr + ".70=Vlan70"));
+    ASSERT_EQ(run.ErrorCode, 0) << run.Msg;
+    EXPECT_THAT(run.Column(kColName),
+                ElementsAre("S.60.0=Vlan60||", "S.70.0=Vlan70||", "S.80.0=80.0||"));
+    EXPECT_EQ(device.GetCount(descr + ".0"), 3u) << "a failed read is not cached";
+    EXPECT_EQ(device.GetCount(descr + ".80"), 1u);
+}
+
+TEST_F(OidscanDevice, EntriesFoundBeforeAFailureStayBesideTheError) {
+    struct Case {
+        const char* what;
+        std::string failingScale;  // of a second, table entry
+        std::vector<std::string> found;
+        std::string msg;
+    };
+    // Column kBase.13: row .5 gives a usable divisor, row .7 a zero one.
+    device.Set(VarBind::integer(kBase + ".13.5", 4));
+    device.Set(VarBind::integer(kBase + ".13.7", 0));
+    const Case cases[] = {
+        {"every row fails", "/0", {kScalar}, "division by zero"},
+        {"the second row fails",
+         "/#[" + kBase + ".13]",
+         {kScalar, kColumn + ".5"},
+         "Invalid scale '/0'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto column = Entry("Port #n", kColumn, mkTable);
+        column->scale = c.failingScale;
+        std::vector<std::unique_ptr<TOidData>> entries;
+        entries.push_back(Entry("Temperature", kScalar));
+        entries.push_back(std::move(column));
+        entries.push_back(Entry("Never probed", kStatus + ".5"));
+        const OidscanRun run = Scan(entries);
+        EXPECT_EQ(run.ErrorCode, 106);
+        EXPECT_THAT(run.Msg, HasSubstr(c.msg));
+        EXPECT_THAT(run.Column(kColOid), ElementsAreArray(c.found));
+        EXPECT_EQ(run.Library, "test library");
+        EXPECT_EQ(run.Columns, 67);
+        EXPECT_EQ(device.GetCount(kStatus + ".5"), 0u);
+    }
+}
+
+TEST(OidscanUnreachedDevice, ScanTellsWhetherTheDeviceEverAnswered) {
+    SimulatedDevice silent;
+    DeviceOptions options;
+    options.silent = true;
+    silent.setOptions(options);
+    SimulatedDevice answering;
+    answering.setSystem();
+    struct Case {
+        const char* what;
+        std::string host;
+        std::uint16_t port;
+        std::string oid;
+        bool answered;
+        std::string msg;
+    };
+    const Case cases[] = {
+        {"unknown host", "no-such-host.invalid", answering.port(), "1.3.6.1.2.1.1.5.0", false,
+         "no-such-host.invalid"},
+        {"silent device", "127.0.0.1", silent.port(), "1.3.6.1.2.1.1.5.0", false, "#N-2003"},
+        {"missing object", "127.0.0.1", answering.port(), "1.3.6.1.4.1.99999.1.9.0", true, "#O49"},
+        {"found", "127.0.0.1", answering.port(), "1.3.6.1.2.1.1.5.0", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        THalPropertyMap settings;
+        // No wait for the silent device; a real one for the others, which do answer.
+        FillOidscanSettings(settings, c.port, kCommunity, Entries(Entry("X", c.oid)), "V2",
+                            c.port == silent.port() ? 0 : 1);
+        settings["host"].SetAsString(c.host);
+        TQorCheckOidscan scan;
+        TQorMetaCheckResultMessage message;
+        scan.MetaWork(settings, message);
+        EXPECT_EQ(scan.DeviceAnswered(), c.answered);
+        if (c.msg.empty()) {
+            EXPECT_EQ(message.ErrorCode(), 0) << message.Msg();
+        } else {
+            EXPECT_EQ(message.ErrorCode(), 106);
+            EXPECT_THAT(message.Msg(), HasSubstr(c.msg));
+        }
+    }
+}
+
+// ---- a recorded device ----------------------------------------------------------------------
+
+// One line of "snmpwalk -On" output as a binding of the simulated device; nullopt for lines it
+// cannot carry (continuation lines of long texts, types not listed here).
+std::optional<VarBind> RecordedBinding(const std::string& aLine) {
+    const std::size_t equals = aLine.find(" = ");
+    if (aLine.empty() || aLine.front() != '.' || equals == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string oid = aLine.substr(1, equals - 1);
+    const std::string rest = aLine.substr(equals + 3);
+    const std::size_t colon = rest.find(": ");
+    if (colon == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string type = rest.substr(0, colon);
+    std::string value = rest.substr(colon + 2);
+    // "up(1)" and "(123) 0:00:01.23" carry the number in brackets.
+    const auto number = [&value]() -> std::uint64_t {
+        const std::size_t open = value.find('(');
+        const std::string digits =
+            open == std::string::npos ? value : value.substr(open + 1, value.find(')') - open - 1);
+        return std::stoull(digits);
+    };
+    try {
+        if (type == "INTEGER") {
+            return VarBind::integer(oid, static_cast<std::int32_t>(
+                                             std::stoll(value.find('(') == std::string::npos
+                                                            ? value
+                                                            : value.substr(value.find('(') + 1))));
+        }
+        if (type == "STRING") {
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+                value = value.substr(1, value.size() - 2);
+            }
+            return VarBind::octets(oid, value);
+        }
+        if (type == "Hex-STRING") {
+            std::string bytes;
+            std::istringstream hex(value);
+            for (std::string byte; hex >> byte;) {
+                bytes.push_back(static_cast<char>(std::stoul(byte, nullptr, 16)));
+            }
+            return VarBind::octets(oid, bytes);
+        }
+        if (type == "Gauge32") {
+            return VarBind::gauge32(oid, static_cast<std::uint32_t>(number()));
+        }
+        if (type == "Counter32") {
+            return VarBind::counter32(oid, static_cast<std::uint32_t>(number()));
+        }
+        if (type == "Counter64") {
+            return VarBind::counter64(oid, number());
+        }
+        if (type == "Timeticks") {
+            return VarBind::timeTicks(oid, static_cast<std::uint32_t>(number()));
+        }
+        if (type == "OID") {
+            return VarBind::objectId(oid, value.front() == '.' ? value.substr(1) : value);
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// A device recorded with "snmpwalk -v2c -On <device> .1" into the file named by the
+// environment variable SNMPWEX_RECORDED_WALK: the interface stack's rows are named from the
+// interface descriptions as the device holds them, each row from its own reads.
+TEST(OidscanRecordedDevice, StackRowsAreNamedFromTheirOwnInterfaces) {
+    const char* path = std::getenv("SNMPWEX_RECORDED_WALK");
+    std::ifstream walk(path != nullptr ? path : "");
+    if (!walk) {
+        GTEST_SKIP() << "no recorded device (SNMPWEX_RECORDED_WALK names none)";
+    }
+    SimulatedDevice device;
+    const std::string ifDescr = "1.3.6.1.2.1.2.2.1.2";
+    const std::string ifStackStatus = "1.3.6.1.2.1.31.1.2.1.3";
+    std::map<std::string, std::string> descriptions;  // by index
+    std::vector<std::string> stackRows;               // ".higher.lower"
+    for (std::string line; std::getline(walk, line);) {
+        const std::optional<VarBind> binding = RecordedBinding(line);
+        if (!binding) {
+            continue;
+        }
+        device.set(*binding);
+        const std::string oid = line.substr(1, line.find(" = ") - 1);
+        if (oid.starts_with(ifDescr + ".")) {
+            descriptions[oid.substr(ifDescr.size() + 1)] =
+                std::string(binding->value.begin(), binding->value.end());
+        } else if (oid.starts_with(ifStackStatus + ".")) {
+            stackRows.push_back(oid.substr(ifStackStatus.size()));
+        }
+    }
+    if (stackRows.empty()) {
+        GTEST_SKIP() << "the recorded device has no interface stack";
+    }
+    THalPropertyMap settings;
+    FillOidscanSettings(settings, device.port(), kCommunity,
+                        Entries(Entry("S#i=#[" + ifDescr + "+1]", ifStackStatus, mkTable)));
+    const OidscanRun run = RunOidscan(settings);
+    ASSERT_EQ(run.ErrorCode, 0) << run.Msg;
+    std::vector<std::string> expected;
+    for (const std::string& row : stackRows) {
+        const std::string higher = row.substr(1, row.rfind('.') - 1);
+        const std::string lower = row.substr(row.rfind('.') + 1);
+        const auto own = descriptions.find(lower);
+        const auto first = descriptions.find(higher);
+        const std::string name = own != descriptions.end()     ? own->second
+                                 : first != descriptions.end() ? first->second
+                                                               : row.substr(1);
+        expected.push_back("S" + row + "=" + name + "||");
+    }
+    EXPECT_THAT(run.Column(kColName), ElementsAreArray(expected));
 }
 
 TEST_F(OidscanDevice, CacheServesLaterColumnsOfTheScan) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -121,16 +123,31 @@ TEST(HalPropertyValues, SetAsReplacesAllRows) {
     EXPECT_TRUE(p->FlagSet().Contains(ppfEncrypted));
 }
 
-TEST(HalPropertyValues, IntegerReadingDropsEverythingButSignAndDigits) {
+TEST(HalPropertyValues, IntegerReadingTakesTheLeadingIntegerAndIgnoresTheRest) {
     const std::vector<std::pair<std::string, std::int64_t>> cases = {
         {"12 ms", 12},
-        {"1,000", 1000},
-        {"1.5", 15},
         {"-7", -7},
         {"", 0},
         {"+42", 42},
         {"9223372036854775807", INT64_MAX},
-        {"port 0161", 161}};
+        {"-9223372036854775808", INT64_MIN},
+        {"port 0161", 161},
+        // Digits behind another character are never joined to the number.
+        {"1.5", 1},
+        {"-1.5", -1},
+        {"0x1F", 0},
+        {"1,000", 1},
+        {"1-2", 1},
+        {"10e3", 10},
+        {"7 8", 7},
+        {"1.99999999999999999999", 1},
+        // The sign counts only directly before the first digit.
+        {"- 5", 5},
+        {"--5", -5},
+        {"+-3", -3},
+        {"5-", 5},
+        {"x-9", -9},
+        {"\t 33\n", 33}};
     for (const auto& [text, expected] : cases) {
         THalProperty p;
         p.SetAsString(text);
@@ -138,8 +155,24 @@ TEST(HalPropertyValues, IntegerReadingDropsEverythingButSignAndDigits) {
     }
 }
 
+TEST(HalPropertyValues, TextsThatReadAsIntegersBeforeStillReadWithoutError) {
+    // Texts that read as numbers when only the sign and the digits were kept: they keep
+    // reading, now as their leading integer.
+    const std::vector<std::pair<std::string, std::int64_t>> cases = {
+        {"x5", 5},  {"abc-5", -5}, {"a-b5", 5}, {"(12)", 12}, {"$-3", -3}, {"1 000", 1},
+        {"v2c", 2}, {"12ms", 12},  {" 0 ", 0},  {"-0", 0},    {"- 5", 5},  {"port: 161", 161}};
+    for (const auto& [text, expected] : cases) {
+        THalProperty p;
+        p.SetAsString(text);
+        std::int64_t value = -1;
+        EXPECT_NO_THROW(value = p.AsInteger()) << text;
+        EXPECT_EQ(value, expected) << text;
+    }
+}
+
 TEST(HalPropertyValues, InvalidNumbersRaiseWithTheExactText) {
-    const std::vector<std::string> badIntegers = {"abc", "1-2", "--", "99999999999999999999"};
+    const std::vector<std::string> badIntegers = {
+        "abc", "--", "-", "+", ". ", "99999999999999999999", "x9223372036854775808 ms"};
     for (const auto& text : badIntegers) {
         THalProperty p;
         p.SetAsString(text);
@@ -186,6 +219,38 @@ TEST(HalPropertyValues, FloatsReadWithPointAndWriteInShortestForm) {
         p.SetAsFloat(value);
         EXPECT_EQ(p.AsString(), expected);
     }
+}
+
+TEST(HalPropertyValues, FloatsWithoutDigitsReadBackAsWritten) {
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const struct {
+        long double value;
+        const char* text;
+    } cases[] = {
+        {inf, "INF"}, {-inf, "-INF"}, {std::numeric_limits<long double>::quiet_NaN(), "NAN"}};
+    for (const auto& c : cases) {
+        THalProperty p;
+        p.SetAsFloat(c.value);
+        EXPECT_EQ(p.AsString(), c.text);
+        const long double back = p.AsFloat();
+        if (std::isnan(c.value)) {
+            EXPECT_TRUE(std::isnan(back)) << c.text;
+        } else {
+            EXPECT_EQ(back, c.value) << c.text;
+        }
+        // Through a row of a table as well.
+        THalProperty table;
+        table.AddRow();
+        table.SetFloats(0, c.value);
+        EXPECT_EQ(table.Values(0), c.text);
+        EXPECT_EQ(std::isnan(table.Floats(0)), std::isnan(c.value)) << c.text;
+        if (!std::isnan(c.value)) {
+            EXPECT_EQ(table.Floats(0), c.value);
+        }
+    }
+    THalProperty blanks;
+    blanks.SetAsString(" INF ");
+    EXPECT_EQ(blanks.AsFloat(), inf);
 }
 
 TEST(HalPropertyValues, BooleanReadingRewritesTheText) {

@@ -334,6 +334,12 @@ TEST(BitString, ReadsAFieldOfSmiBits) {
     };
     const Case cases[] = {
         {"4,0", "ASN_GAUGE", {0xA0}, true, THalVarType::hvtUInteger, 5},  // bits 0 and 2
+        // Fields of less than a byte, or ending inside one, read exactly their bits.
+        {"4,0", "ASN_GAUGE", {0xFF}, true, THalVarType::hvtUInteger, 15},
+        {"12,0", "ASN_GAUGE", {0xFF, 0xF0}, true, THalVarType::hvtUInteger, 4095},
+        {"12,0", "ASN_GAUGE", {0xFF, 0x0F}, true, THalVarType::hvtUInteger, 255},
+        {"4,8", "ASN_GAUGE", {0x00, 0xFF}, true, THalVarType::hvtUInteger, 15},
+        {"1,0", "ASN_INTEGER", {0xFF}, true, THalVarType::hvtInteger, 1},
         {"8,8", "ASN_GAUGE", {0x00, 0x80}, true, THalVarType::hvtUInteger, 1},
         {"16,0", "ASN_COUNTER64", {0x80, 0x01}, true, THalVarType::hvtUInt64, 0x8001},
         {"2, 8", "ASN_INTEGER", {0x00, 0xC0}, true, THalVarType::hvtInteger, 3},

@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -45,6 +47,11 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
         result[it->path().string()] = std::to_string(size) + "@" + std::to_string(time);
     }
     return result;
+}
+
+// A folder left by a run that ended long ago: changed an hour back.
+void ageFolder(const fs::path& folder) {
+    fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
 }
 
 // A temporary folder in use by another running copy of the program.
@@ -100,6 +107,9 @@ TEST_F(SnmpLibraryStartup, RemovesStaleFoldersAndStartsInDlltemp) {
     fs::create_directories(data("dlltemp1"));
     writeFile(data("dlltemp7/snmp3/deep"), "x");
     writeFile(data("other/keep.txt"), "keep");
+    for (const char* name : {"dlltemp", "dlltemp1", "dlltemp7"}) {
+        ageFolder(data(name));
+    }
 
     ASSERT_EQ(StartSNMPLibrary(locations), 0);
     EXPECT_EQ(SNMPLibraryStartResult(), 0);
@@ -146,6 +156,58 @@ TEST_F(SnmpLibraryStartup, FolderInUseLeadsToTheNextFreeNumber) {
             EXPECT_TRUE(fs::exists(data(name + "/snmp1.so"))) << "the stop keeps " << name;
         }
     }
+}
+
+TEST_F(SnmpLibraryStartup, CleanUpSparesFoldersThatMayBeOnTheirWayToBeingLocked) {
+    struct Case {
+        const char* what;
+        bool aged;
+        bool withLockFile;
+        bool held;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"old, no lock file", true, false, false, true},
+        {"old, lock file not held", true, true, false, true},
+        {"old, held", true, true, true, false},
+        {"just created, no lock file yet", false, false, false, false},
+        {"just created, lock file not yet held", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(locations.dataFolder);
+        writeFile(data("dlltemp/marker"), "another program's folder");
+        std::unique_ptr<HeldFolder> held;
+        if (c.held) {
+            held = std::make_unique<HeldFolder>(data("dlltemp"));
+        } else if (c.withLockFile) {
+            writeFile(data("dlltemp/snmpwex.lock"), "");
+        }
+        if (c.aged) {
+            ageFolder(data("dlltemp"));
+        }
+        ASSERT_EQ(StartSNMPLibrary(locations), 0);
+        EXPECT_EQ(fs::exists(data("dlltemp/marker")), !c.removed);
+        EXPECT_EQ(SNMPLibraryTempFolder(), data(c.removed ? "dlltemp/" : "dlltemp1/"));
+        StopSNMPLibrary();
+        EXPECT_EQ(fs::exists(data("dlltemp/marker")), !c.removed)
+            << "the stop deletes only the folder it holds";
+        EXPECT_FALSE(fs::exists(data("dlltemp1")));
+    }
+}
+
+TEST_F(SnmpLibraryStartup, StopLeavesFoldersItDoesNotHold) {
+    ASSERT_EQ(StartSNMPLibrary(locations), 0);
+    ASSERT_EQ(SNMPLibraryTempFolder(), data("dlltemp/"));
+    // Left behind by another program, long ago, and nobody holds them.
+    writeFile(data("dlltemp3/snmp1.so"), "x");
+    ageFolder(data("dlltemp3"));
+    StopSNMPLibrary();
+    EXPECT_FALSE(fs::exists(data("dlltemp")));
+    EXPECT_TRUE(fs::exists(data("dlltemp3/snmp1.so")));
+    // The next start takes them away.
+    ASSERT_EQ(StartSNMPLibrary(locations), 0);
+    EXPECT_EQ(tempFolders(), std::set<std::string>{"dlltemp"});
 }
 
 TEST_F(SnmpLibraryStartup, RestartMovesToAFreshFolderAndStopCleansUp) {

@@ -20,10 +20,24 @@ TEST(BitString, ByteConversionMirrorsTheSelectedBits) {
         uint8_t expected;
     };
     const std::vector<Case> cases = {
-        {0x80, 0, 7, 0x01},  {0x01, 0, 7, 0x80}, {0xC0, 0, 0, 0x01}, {0xC0, 1, 1, 0x02},
-        {0xC0, 2, 7, 0x00},  {0x12, 0, 7, 0x48}, {0x12, 0, 3, 0x08}, {0x40, 5, 3, 0x00},
-        {0x01, 7, 20, 0x80},                      // positions above 7 count as 8
-        {0x00, 0, 7, 0x00},  {0xFF, 0, 0, 0xFF},  // 0 and 255 come back unchanged
+        {0x80, 0, 7, 0x01},
+        {0x01, 0, 7, 0x80},
+        {0xC0, 0, 0, 0x01},
+        {0xC0, 1, 1, 0x02},
+        {0xC0, 2, 7, 0x00},
+        {0x12, 0, 7, 0x48},
+        {0x12, 0, 3, 0x08},
+        {0x40, 5, 3, 0x00},
+        {0x01, 7, 20, 0x80},  // positions above 7 count as 8
+        {0x00, 0, 7, 0x00},
+        {0xFF, 0, 7, 0xFF},
+        // Only the bits asked for, also of a byte with every bit set.
+        {0xFF, 0, 0, 0x01},
+        {0xFF, 0, 3, 0x0F},
+        {0xFF, 4, 7, 0xF0},
+        {0xFF, 2, 2, 0x04},
+        {0xF0, 0, 3, 0x0F},
+        {0x0F, 0, 3, 0x00},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Bits::bitStringToByte(c.in, c.start, c.end), c.expected)
@@ -88,6 +102,15 @@ TEST(BitString, NumberFromBitsPutsFirstByteLowest) {
         {"second byte", {0x80, 0x01}, 8, 8, 0x80},
         {"bits limited to the data", {0x80, 0x01}, 64, 0, 0x8001},
         {"partial byte counts as the first", {0xF0, 0xFF}, 4, 0, 0x0F},
+        // Fields of less than a byte, or ending inside one, keep exactly their bits.
+        {"4 bits of FF", {0xFF}, 4, 0, 0x0F},
+        {"1 bit of FF", {0xFF}, 1, 0, 0x01},
+        {"7 bits of FF", {0xFF}, 7, 0, 0x7F},
+        {"12 bits of FF F0", {0xFF, 0xF0}, 12, 0, 0x0FFF},
+        {"12 bits of FF 0F", {0xFF, 0x0F}, 12, 0, 0x00FF},
+        {"4 bits of the second byte", {0x00, 0xFF}, 4, 8, 0x0F},
+        {"20 bits of 80 01 F0", {0x80, 0x01, 0xF0}, 20, 0, 0x0F8001},
+        {"3 bits of 00", {0x00}, 3, 0, 0},
         {"nine bytes keep eight", nine, 72, 0, 0x8000000000000001ull},
         {"offset beyond 16 bytes", wide, 16, 160, 0x0201},
         {"no data", {}, 8, 0, UINT64_MAX},

@@ -183,6 +183,36 @@ TEST_F(WrapperPool, ReloadGivesAFreshCopyAndKeepsUseAndSecurityId) {
     EXPECT_EQ(StartSession3(true, false, 7), 3) << "the reloaded instance is still in use";
 }
 
+TEST_F(WrapperPool, SlotLeftEmptyByAFailedReloadIsNeverHandedOutEmpty) {
+    ASSERT_EQ(init(100), 0);
+    const int32_t held = StartSession3(true, false, 9);
+    ASSERT_EQ(held, 1);
+    EndSession(held);
+    const fs::path file = copyFile(held + 1);
+    const fs::path aside = temp.path() / "aside.so";
+    fs::rename(file, aside);
+
+    // The reload fails: the slot is refused with the cause, with and without a reload asked.
+    for (const bool reload : {true, false, false}) {
+        SCOPED_TRACE(reload ? "reload" : "no reload");
+        EXPECT_EQ(StartSession3(true, reload, 9), -ENOENT);
+        EXPECT_FALSE(LoadedCopy(file).loaded());
+    }
+
+    // Once the copy is back, a request without reload loads it before handing it out, and
+    // calls through it reach a library.
+    fs::rename(aside, file);
+    ASSERT_EQ(StartSession3(true, false, 9), held);
+    EXPECT_TRUE(LoadedCopy(file).loaded());
+    oid name[MAX_OID_LEN];
+    size_t length = MAX_OID_LEN;
+    EXPECT_EQ(hsw_read_objid(held, ".1.3.6.1.2.1.1.3.0", name, &length), 1);
+    EXPECT_EQ(length, 9u);
+    netsnmp_pdu* pdu = hsw_snmp_pdu_create(held, SNMP_MSG_GET);
+    ASSERT_NE(pdu, nullptr);
+    hsw_snmp_free_pdu(held, pdu);
+}
+
 TEST_F(WrapperPool, LimitAppliesPerSecurityId) {
     ASSERT_EQ(init(2), 0);
     ASSERT_EQ(StartSession3(true, false, 0), 1) << "security id 0 now has its two copies";
