@@ -9,6 +9,7 @@
 #include "app/MessageText.h"
 #include "app/RequestKinds.h"
 #include "app/Runner.h"
+#include "app/RunnerText.h"
 #include "checks/CheckKeys.h"
 #include "checks/QorCheckOidscan.h"
 #include "framework/FrameworkKeys.h"
@@ -132,7 +133,7 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
         // A device that never answered ends the test with an error; one that answered and
         // then failed keeps what it gave, and its error is the line above.
         if (end.deviceNotReached) {
-            throw std::runtime_error(MessageDisplayText(message->Msg()));
+            throw std::runtime_error(PrintableLogText(MessageDisplayText(message->Msg())));
         }
         return;
     }

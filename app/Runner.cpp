@@ -69,8 +69,12 @@ bool ReadFailed(const TQorCheckResultMessage& aMessage) {
 
 }  // namespace
 
+std::string ProgramVersion() {
+    return SNMPWEX_VERSION_TEXT;
+}
+
 std::string DefaultRunnerCaption() {
-    return std::string("Halvern Wexbench - ") + SNMPWEX_VERSION_TEXT;
+    return "Halvern Wexbench - " + ProgramVersion();
 }
 
 // --- clock -----------------------------------------------------------------------------------
@@ -126,11 +130,12 @@ double TRunner::elapsedMs() {
 void TRunner::info(const std::string& s) {
     const double elapsed = std::round(elapsedMs() - starttick);
     const long long ms = static_cast<long long>(elapsed);
-    FHost.AppendTimedLine(FClock->LocalDateTime() + " (" + std::to_string(ms) + " ms) : " + s);
+    FHost.AppendTimedLine(FClock->LocalDateTime() + " (" + std::to_string(ms) +
+                          " ms) : " + PrintableLogText(s));
 }
 
 void TRunner::plain(const std::string& s) {
-    FHost.AppendPlainLine(s);
+    FHost.AppendPlainLine(PrintableLogText(s));
 }
 
 void TRunner::showError(const std::string& aTitle, const std::string& aText) {
@@ -419,14 +424,45 @@ std::unique_ptr<TWalkSource> ChooseWalkSource(TRunner& aRunner, TSNMPObject& aNe
 
 }  // namespace
 
+namespace {
+
+// A walk root is a dotted numeric OID; a leading dot names the same OID. Empty when the text is
+// no such OID (a MIB name, "iso.3.6.1", letters), which the walk refuses instead of walking
+// nothing.
+std::string NumericWalkRoot(const std::string& aRoot) {
+    const std::string root = aRoot.starts_with('.') ? aRoot.substr(1) : aRoot;
+    bool arcStart = true;
+    for (const char c : root) {
+        if (c == '.') {
+            if (arcStart) {
+                return {};
+            }
+            arcStart = true;
+        } else if (c >= '0' && c <= '9') {
+            arcStart = false;
+        } else {
+            return {};
+        }
+    }
+    return arcStart ? std::string() : root;
+}
+
+}  // namespace
+
 void TRunner::walk(const std::string& aRoot) {
     TFlagGuard running(walkRunning);
+    const std::string root = NumericWalkRoot(aRoot);
+    if (root.empty()) {
+        NoteFailedRead();
+        info(*WalkEndLine(kSNMPResultConvertOid) + ": " + aRoot);
+        return;
+    }
     auto net = std::make_unique<TSNMPNet>();
     fData[kKeyUseSingleGet].SetAsBoolean(false);
     fData[kKeyRetrySnmp].SetAsBoolean(true);
     ApplyLocalIpChoice(*net, FSettings.localIp);
     net->DoConfig(resolveHost(), fData);
-    const std::unique_ptr<TWalkSource> source = ChooseWalkSource(*this, *net, aRoot);
+    const std::unique_ptr<TWalkSource> source = ChooseWalkSource(*this, *net, root);
 
     TWalkVariable current;
     std::string previous;
@@ -435,7 +471,7 @@ void TRunner::walk(const std::string& aRoot) {
     std::int32_t code = source->Next(current);
     // A Stop press that came before this walk (an earlier walk of the same test) ends it at
     // once, as does one that comes during a request.
-    while (code == kSNMPResultSuccess && InSubtree(aRoot, current.oid) &&
+    while (code == kSNMPResultSuccess && InSubtree(root, current.oid) &&
            Follows(previous, current.oid) && !StopRequested()) {
         WalkProgress(++variables, started, false);
         std::string line = current.oid + " = \"" + current.value + "\"";
@@ -454,6 +490,13 @@ void TRunner::walk(const std::string& aRoot) {
     WalkProgress(variables, started, true);
     if (StopRequested()) {
         info("Walk canceled by user");
+    } else if (code == kSNMPResultSuccess && InSubtree(root, current.oid) &&
+               !Follows(previous, current.oid)) {
+        // An agent that goes back would have the walk run in a circle.
+        NoteFailedRead();
+        info("Error: GetNext returned an OID that does not follow the last one: " + current.oid +
+             " after " + previous + ", Please contact device manufacturer for support");
+        return;
     }
     if (const std::optional<std::string> end = WalkEndLine(code)) {
         // noSuchInstance reads as the end of the subtree, not as a failure.
@@ -461,6 +504,8 @@ void TRunner::walk(const std::string& aRoot) {
             NoteFailedRead();
         }
         info(*end);
+    } else if (variables == 0 && !StopRequested()) {
+        info("No variable found in the subtree " + root);
     }
 }
 

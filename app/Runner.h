@@ -24,6 +24,9 @@ namespace snmpwex {
 // "Halvern Wexbench - " + version, the caption the header line starts with.
 std::string DefaultRunnerCaption();
 
+// The program's version number ("0.1.0").
+std::string ProgramVersion();
+
 class TRunner;
 // One request kind: everything of its branch of the test run, title line included.
 using TRequestHandler = std::function<void(TRunner& aRunner)>;

@@ -1,6 +1,7 @@
 #include "app/RunnerText.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,50 @@ std::string HexBytes(std::string_view aBytes) {
         text += kDigits[byte & 0x0F];
     }
     return text;
+}
+
+namespace {
+
+bool IsC0OrDel(unsigned char aByte) {
+    return (aByte < 0x20 && aByte != '\t') || aByte == 0x7F;
+}
+
+// The UTF-8 form of U+0080..U+009F: 0xC2 followed by 0x80..0x9F.
+bool IsC1At(std::string_view aText, std::size_t aPos) {
+    return static_cast<unsigned char>(aText[aPos]) == 0xC2 && aPos + 1 < aText.size() &&
+           static_cast<unsigned char>(aText[aPos + 1]) >= 0x80 &&
+           static_cast<unsigned char>(aText[aPos + 1]) <= 0x9F;
+}
+
+}  // namespace
+
+std::string PrintableLogText(std::string_view aText) {
+    std::size_t first = 0;
+    while (first < aText.size() && !IsC0OrDel(static_cast<unsigned char>(aText[first])) &&
+           !IsC1At(aText, first)) {
+        ++first;
+    }
+    if (first == aText.size()) {
+        return std::string(aText);
+    }
+    std::string out(aText.substr(0, first));
+    char code[8];
+    for (std::size_t i = first; i < aText.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(aText[i]);
+        if (byte == '\r' || byte == '\n') {
+            out += ' ';
+        } else if (IsC0OrDel(byte)) {
+            std::snprintf(code, sizeof code, "\\x%02X", byte);
+            out += code;
+        } else if (IsC1At(aText, i)) {
+            std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned char>(aText[i + 1]));
+            out += code;
+            ++i;
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    return out;
 }
 
 std::optional<std::string> WalkEndLine(std::int32_t aCode) {

@@ -89,6 +89,10 @@ std::vector<std::string> LoadScriptLines(const std::filesystem::path& aFile) {
     if (std::filesystem::is_directory(aFile, ec)) {
         throw fail(std::strerror(EISDIR));
     }
+    // Opening a FIFO blocks until a writer comes; a device may never end.
+    if (std::filesystem::exists(aFile, ec) && !std::filesystem::is_regular_file(aFile, ec)) {
+        throw fail("It is not a regular file.");
+    }
     std::ifstream file(aFile, std::ios::binary);
     if (!file) {
         throw fail(std::strerror(errno));

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -17,6 +18,7 @@
 #include <QCommandLineParser>
 
 #include "app/LocalAddresses.h"
+#include "app/Runner.h"
 #include "app/SecurityChoices.h"
 #include "framework/HalIP.h"
 
@@ -140,14 +142,28 @@ TSecretInput TSecretInput::System() {
         return std::string(value);
     };
     input.readFile = [](const std::string& aPath, std::string& aWhy) -> std::optional<std::string> {
+        // A FIFO would block before the test starts, a device such as /dev/zero would never
+        // end: only a regular file of a pass phrase's size is read.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(aPath, ec)) {
+            aWhy = ec ? "cannot read " + aPath + ": " + ec.message()
+                      : aPath + " is not a regular file";
+            return std::nullopt;
+        }
         std::ifstream file(aPath, std::ios::binary);
         if (!file) {
             aWhy = "cannot read " + aPath;
             return std::nullopt;
         }
-        std::ostringstream content;
-        content << file.rdbuf();
-        return content.str();
+        std::string content(kMaxPassPhraseFileBytes + 1, '\0');
+        file.read(content.data(), static_cast<std::streamsize>(content.size()));
+        content.resize(static_cast<std::size_t>(file.gcount()));
+        if (content.size() > kMaxPassPhraseFileBytes) {
+            aWhy = aPath + " is longer than " + std::to_string(kMaxPassPhraseFileBytes) +
+                   " bytes, too long for a pass phrase file";
+            return std::nullopt;
+        }
+        return content;
     };
     input.interactive = [] { return ::isatty(STDIN_FILENO) == 1; };
     input.prompt = [](const std::string& aQuestion) -> std::optional<std::string> {
@@ -215,8 +231,10 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
     const QCommandLineOption host("host", "Device address or host name (required).", "ADDRESS");
     const QCommandLineOption port("port", "SNMP port of the device (default 161).", "N", "161");
     const QCommandLineOption ipv6("ipv6", "Reach the device over IPv6.");
-    const QCommandLineOption version("version", "SNMP version: 1, 2c or 3 (default 1).", "1|2c|3",
-                                     "1");
+    const QCommandLineOption version("version",
+                                     "SNMP version: 1, 2c or 3 (default 1); alone, prints the "
+                                     "program's version.",
+                                     "1|2c|3", "1");
     const QCommandLineOption community(QStringList{"community", "user"},
                                        "Community (v1, v2c) or SNMPv3 user (default public).",
                                        "TEXT", "public");
@@ -270,6 +288,12 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
     parser.addPositionalArgument("ARGUMENT", "The request's argument, if it takes one.",
                                  "[ARGUMENT]");
 
+    // "--version" names the SNMP version when it has a value; alone it asks for the program's.
+    if (arguments.size() == 2 && arguments.at(1) == QStringLiteral("--version")) {
+        TCliParseResult result;
+        result.out = "snmpwex-cli " + ProgramVersion() + "\n";
+        return result;
+    }
     if (!parser.parse(arguments)) {
         return Usage(parser.errorText().toStdString());
     }

@@ -2,6 +2,7 @@
 // runner's settings record. Pass phrases never come from the command line.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,10 +20,15 @@ inline constexpr int kExitUsage = 2;
 // With --check: the test ran to its end, but a read in it failed.
 inline constexpr int kExitReadFailed = 3;
 
+// The most a pass-phrase file may hold; Net-SNMP takes pass phrases of up to 1 KiB, and a
+// longer file is no pass phrase (or a device file that never ends).
+inline constexpr std::size_t kMaxPassPhraseFileBytes = 1024;
+
 // Where pass phrases come from; replaced by tests.
 struct TSecretInput {
     std::function<std::optional<std::string>(const std::string& aName)> environment;
-    // The file's content, nothing when it cannot be read (aWhy receives the reason).
+    // The file's content, nothing when it cannot be read, is no regular file or is longer than
+    // kMaxPassPhraseFileBytes (aWhy receives the reason).
     std::function<std::optional<std::string>(const std::string& aPath, std::string& aWhy)> readFile;
     std::function<bool()> interactive;
     // Asks without echo; nothing when the answer could not be read.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <QStringList>
 
+#include "app/Runner.h"
 #include "app/cli/CliHost.h"
 #include "app/cli/CliOptions.h"
 #include "tests/app/RunnerTestSupport.h"
@@ -215,6 +216,20 @@ TEST(CliOptions, RequestsAndTheirArguments) {
 
 // Every --auth and --priv word, in any letter case, gives the settings the window's entry of
 // the same algorithm gives.
+// "--version" alone prints the program's version; with a value it stays the SNMP version.
+TEST(CliOptions, VersionAloneIsTheProgramsVersion) {
+    const TCliParseResult alone = Parse({"--version"});
+    EXPECT_FALSE(alone.command.has_value());
+    EXPECT_EQ(alone.exitCode, kExitOk);
+    EXPECT_EQ(alone.out, "snmpwex-cli " + ProgramVersion() + "\n");
+    EXPECT_FALSE(ProgramVersion().empty());
+
+    const TCliParseResult snmp = Parse({"--host", "h", "--version", "2c", "uptime"});
+    ASSERT_TRUE(snmp.command.has_value()) << snmp.err;
+    EXPECT_EQ(snmp.command->settings.version, TSnmpVersionChoice::svV2c);
+    EXPECT_EQ(Parse({"--version", "uptime"}).exitCode, kExitUsage);
+}
+
 TEST(CliOptions, EveryAlgorithmWordMapsToItsSettingsNames) {
     ASSERT_EQ(test::kAuthMappings.size(), test::kPrivMappings.size());
     for (std::size_t i = 0; i < test::kAuthMappings.size(); ++i) {
@@ -230,9 +245,13 @@ TEST(CliOptions, EveryAlgorithmWordMapsToItsSettingsNames) {
                 return aWord;
             };
             SCOPED_TRACE(written(auth.cliWord) + "/" + written(priv.cliWord));
+            FakeSecrets secrets;
+            secrets.environment = {{"SNMPWEX_AUTH_PASS", "auth-pass"},
+                                   {"SNMPWEX_PRIV_PASS", "priv-pass"}};
             const TCliParseResult r =
                 Parse({"--host", "h", "--version", "3", "--auth", written(auth.cliWord), "--priv",
-                       written(priv.cliWord), "uptime"});
+                       written(priv.cliWord), "uptime"},
+                      secrets);
             ASSERT_TRUE(r.command) << r.err;
             EXPECT_EQ(test::MappedSecurity(r.command->settings),
                       std::make_pair(std::string(auth.mapName), std::string(priv.mapName)));

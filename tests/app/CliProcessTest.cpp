@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,7 +123,8 @@ TEST_F(CliProcessTest, ExitStatusTellsHowTheTestEnded) {
     const std::vector<Case> cases{
         {Device({"walk", "1.3.6.1.4.1.99999.1"}), 0, "", "= \"fixed string value\""},
         {Device({"get", "abc"}), 0, "", "Value: Error converting OID (SNMP error # -2007)"},
-        {Device({"walk", "abc"}), 0, "", " : Error: Error converting OID (SNMP error # -2007)\n"},
+        {Device({"walk", "abc"}), 0, "",
+         " : Error: Error converting OID (SNMP error # -2007): abc\n"},
         {{cli, "--host", "  ", "uptime"},
          1,
          "Empty device address: Please enter a valid address in 'Device IP'.",
@@ -252,6 +254,51 @@ TEST_F(CliProcessTest, PassPhrasesFromTheEnvironmentAndFromFiles) {
                   std::string::npos)
             << r.out;
     }
+}
+
+// Pass-phrase and script files that never end or never open: refused at once with a clear
+// text, never read until memory runs out or waited on forever.
+TEST_F(CliProcessTest, FilesThatAreNoRegularFilesOrTooLongAreRefused) {
+    const std::filesystem::path fifo = data_ / "never-written";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path longFile = data_ / "long-pass";
+    std::ofstream(longFile) << std::string(1025, 'x');
+    const std::vector<std::string> v3{SNMPWEX_CLI_PATH,
+                                      "--host",
+                                      "127.0.0.1",
+                                      "--port",
+                                      std::to_string(agent_->port()),
+                                      "--version",
+                                      "3",
+                                      "--user",
+                                      "nobody",
+                                      "--auth",
+                                      "sha"};
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string error;
+    } cases[] = {
+        {{"--auth-pass-file", "/dev/zero", "uptime"}, 2, "/dev/zero is not a regular file"},
+        {{"--auth-pass-file", fifo.string(), "uptime"}, 2, "is not a regular file"},
+        {{"--auth-pass-file", data_.string(), "uptime"}, 2, "is not a regular file"},
+        {{"--auth-pass-file", longFile.string(), "uptime"}, 2, "is longer than 1024 bytes"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = v3;
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args.at(1));
+        const ProcessResult r = Run(argv);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    }
+    for (const std::string& script : {fifo.string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(script);
+        const ProcessResult r = Run(Device({"script", script}));
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("It is not a regular file."), std::string::npos) << r.err;
+    }
+    std::filesystem::remove(fifo);
 }
 
 // Net-SNMP's own log lines ("Created directory ...") belong to the SNMP debug log, not to

@@ -1,5 +1,6 @@
-// Single reads from a scripted device that answers what a sane agent never would: a value for
-// another OID than the one asked for, an uptime that is no TimeTicks value.
+// Reads and walks of a scripted device that answers what a sane agent never would: a value for
+// another OID than the one asked for, an uptime that is no TimeTicks value, a walk that goes
+// back, values that carry line breaks and terminal controls.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -105,6 +106,89 @@ TEST_F(HostileDeviceTest, AnAnswerForAnotherOidIsAFailedRead) {
     EXPECT_NE(all.find("The device answered for another OID than the one asked for"),
               std::string::npos)
         << all;
+}
+
+// The lines a walk wrote after its title line, without the closing empty line.
+std::vector<std::string> WalkLines(const RecordingHost& aHost) {
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (const std::string& line : aHost.lines) {
+        if (!inside && line.starts_with("T: Walk ")) {
+            inside = true;
+        } else if (inside && line != "P: " && !line.starts_with("E: ")) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+class HostileWalkTest : public HostileDeviceTest {
+  protected:
+    std::vector<std::string> Walk(const std::string& aRoot) {
+        host = RecordingHost{};
+        TRunnerSettings s =
+            test::LoopbackSettings(responder.port(), "public", TRequestKind::rkWalk);
+        s.walkOid = aRoot;
+        s.hideDataType = true;
+        TRunner runner(host);
+        EXPECT_FALSE(runner.work(s)) << Joined(host);
+        return WalkLines(host);
+    }
+};
+
+// X.1, X.2, then X.1 again: the walk would go round in circles. It ends at the first answer
+// that does not come after the one before, and says so.
+TEST_F(HostileWalkTest, ADeviceThatGoesBackEndsTheWalkWithAnError) {
+    const std::string root = "1.3.6.1.4.1.99999";
+    responder.setHandler([&](const SnmpRequest& r) {
+        const std::string& asked = r.oids.at(0);
+        const std::string next = asked == root + ".1" ? root + ".2" : root + ".1";
+        return Reply::values({VarBind::integer(next, 7)});
+    });
+    EXPECT_EQ(Walk(root),
+              (std::vector<std::string>{
+                  "T: 1.3.6.1.4.1.99999.1 = \"7\"", "T: 1.3.6.1.4.1.99999.2 = \"7\"",
+                  "T: Error: GetNext returned an OID that does not follow the last one: "
+                  "1.3.6.1.4.1.99999.1 after 1.3.6.1.4.1.99999.2, Please contact device "
+                  "manufacturer for support"}));
+    EXPECT_LT(responder.requestCount(), 10u);
+}
+
+// A value cannot start a line of its own or send a terminal its controls.
+TEST_F(HostileWalkTest, DeviceTextsCannotForgeLinesOrDriveTheTerminal) {
+    const std::string root = "1.3.6.1.4.1.99999";
+    responder.setHandler([&](const SnmpRequest& r) {
+        if (r.oids.at(0) == root)
+            return Reply::values({VarBind::octets(
+                root + ".1", "up\r\n2026-01-01 00:00:00 (0 ms) : Done\x1B[2J\x07\xC2\x9B!")});
+        return Reply::values({VarBind::endOfMibView(r.oids.at(0))});
+    });
+    EXPECT_EQ(Walk(root), (std::vector<std::string>{
+                              "T: 1.3.6.1.4.1.99999.1 = \"up  2026-01-01 00:00:00 (0 ms) : "
+                              "Done\\x1B[2J\\x07\\u009B!\""}));
+}
+
+// A leading dot names the same OID; a text that is no dotted number is refused; a subtree
+// without a variable says so instead of printing nothing.
+TEST_F(HostileWalkTest, RootsWithADotWordsOrNothingBelowThem) {
+    const std::string root = "1.3.6.1.4.1.99999";
+    responder.setHandler([&](const SnmpRequest& r) {
+        const std::string& asked = r.oids.at(0);
+        if (asked == root)
+            return Reply::values({VarBind::integer(root + ".1.0", 1)});
+        return Reply::values({VarBind::integer("1.3.6.1.4.1.100000.1.0", 2)});
+    });
+    EXPECT_EQ(Walk("." + root), (std::vector<std::string>{"T: 1.3.6.1.4.1.99999.1.0 = \"1\""}));
+    const std::size_t asked = responder.requestCount();
+    for (const std::string bad : {"iso.3.6.1", "1..3", "1.3.", "sysName"}) {
+        EXPECT_EQ(Walk(bad), (std::vector<std::string>{
+                                 "T: Error: Error converting OID (SNMP error # -2007): " + bad}))
+            << bad;
+    }
+    EXPECT_EQ(responder.requestCount(), asked) << "nothing is sent for a refused root";
+    EXPECT_EQ(
+        Walk(root + ".1.0"),
+        (std::vector<std::string>{"T: No variable found in the subtree 1.3.6.1.4.1.99999.1.0"}));
 }
 
 }  // namespace

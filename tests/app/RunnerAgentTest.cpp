@@ -288,7 +288,8 @@ std::vector<std::string> ToolVariables(const std::string& aOut) {
             }
             value = bytes;
         }
-        variables.push_back(line.substr(1, equals - 1) + " = " + value);
+        // The walk shows a value's control characters as escapes, as in every log line.
+        variables.push_back(line.substr(1, equals - 1) + " = " + PrintableLogText(value));
     }
     return variables;
 }

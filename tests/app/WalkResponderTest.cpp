@@ -1,5 +1,6 @@
 // The walk's end conditions and the list read against a scripted agent whose answers the test
 // chooses: subtree ends, the same OID again, error codes, Stop, time-out.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "app/Runner.h"
+#include "app/RunnerText.h"
+#include "snmpconst/SnmpResultCodes.h"
 #include "tests/app/RunnerTestSupport.h"
 #include "tests/support/ScriptedResponder.h"
 
@@ -69,6 +72,12 @@ class Tree {
   private:
     std::map<std::vector<std::uint32_t>, VarBind> FValues;
 };
+
+// The line that ends a walk whose agent went back from aPrevious to aOid.
+std::string GoingBackLine(const std::string& aOid, const std::string& aPrevious) {
+    return "T: Error: GetNext returned an OID that does not follow the last one: " + aOid +
+           " after " + aPrevious + ", Please contact device manufacturer for support";
+}
 
 class WalkTest : public ::testing::Test {
   protected:
@@ -142,8 +151,8 @@ TEST_F(WalkTest, EndsAtTheFirstOidOutsideTheSubtree) {
         {"1.3.6.1.2.1.2",
          {"T: 1.3.6.1.2.1.2.2.1.1.1 = \"1\"", "T: 1.3.6.1.2.1.2.2.1.1.2 = \"2\"",
           "T: 1.3.6.1.2.1.2.2.1.10.1 = \"100\""}},
-        // an answer of the same length as the root ends the walk at once
-        {"1.3.6.1.2.1.2.2.1.1.1", {}},
+        // an answer of the same length as the root ends the walk at once, and says so
+        {"1.3.6.1.2.1.2.2.1.1.1", {"T: No variable found in the subtree 1.3.6.1.2.1.2.2.1.1.1"}},
         // the end of the MIB view ends the walk without a further line
         {"1.3.6.1.2.1.25", {"T: 1.3.6.1.2.1.25.1.1.0 = \"5\""}},
     };
@@ -308,7 +317,10 @@ TEST_F(BulkWalkTest, ShowsTheTranscriptOfTheGetNextWalk) {
         const WalkRun getNext = Run(Walk(c.root));
         const WalkRun bulk = Run(BulkWalk(c.root, c.repetitions));
         EXPECT_EQ(bulk.lines, getNext.lines) << c.root << " by " << c.repetitions;
-        const auto variables = static_cast<std::int64_t>(Between(getNext.lines).size());
+        const std::vector<std::string> shown = Between(getNext.lines);
+        const auto variables = std::count_if(shown.begin(), shown.end(), [](const std::string& l) {
+            return l.find(" = \"") != std::string::npos;
+        });
         // Every walk asks once more than it shows: the answer that ends it.
         EXPECT_EQ(static_cast<std::int64_t>(getNext.requests.size()), variables + 1) << c.root;
         for (const SnmpRequest& r : getNext.requests) {
@@ -339,7 +351,7 @@ TEST_F(BulkWalkTest, TooBigHalvesTheRepetitionsDownToOne) {
     const std::vector<Case> cases{
         {10, 3, {10, 5, 2, 2}, all},
         {3, 1, {3, 1, 1, 1, 1}, all},
-        {10, 0, {10, 5, 2, 1}, {"T: Error: 1"}},
+        {10, 0, {10, 5, 2, 1}, {"T: " + *WalkEndLine(1)}},
     };
     for (const Case& c : cases) {
         responder.setHandler([&](const SnmpRequest& r) {
@@ -384,17 +396,19 @@ TEST_F(BulkWalkTest, EndConditionsOfBothWalks) {
     const std::vector<Case> cases{
         {"error status",
          [](const SnmpRequest& r) { return Reply::error(5, 1, {VarBind::null(r.oids[0])}); },
-         {first, "T: Error: 5"}},
+         {first, "T: " + *WalkEndLine(5)}},
         {"noSuchInstance",
          [](const SnmpRequest& r) { return Reply::values({VarBind::noSuchInstance(r.oids[0])}); },
          {first, "T: End of MIB subtree."}},
-        {"no answer", [](const SnmpRequest&) { return Reply::drop(); }, {first, "T: Error: -2003"}},
-        // an OID before the one shown last ends the walk without a further line
+        {"no answer",
+         [](const SnmpRequest&) { return Reply::drop(); },
+         {first, "T: " + *WalkEndLine(kSNMPResultTimeout)}},
+        // an OID before the one shown last ends the walk with the sanity check's error line
         {"going back",
          [](const SnmpRequest&) {
              return Reply::values({VarBind::integer("1.3.6.1.2.1.2.2.1.0", 0)});
          },
-         {first}},
+         {first, GoingBackLine("1.3.6.1.2.1.2.2.1.0", "1.3.6.1.2.1.2.2.1.1.1")}},
     };
     for (const Case& c : cases) {
         for (const bool bulk : {false, true}) {
@@ -430,7 +444,7 @@ TEST_F(BulkWalkTest, EndsInsideAnAnswer) {
         {"going back",
          {VarBind::integer("1.3.6.1.2.1.2.1.5", 5), VarBind::integer("1.3.6.1.2.1.2.1.4", 4),
           VarBind::integer("1.3.6.1.2.1.2.1.6", 6)},
-         {"T: 1.3.6.1.2.1.2.1.5 = \"5\""}},
+         {"T: 1.3.6.1.2.1.2.1.5 = \"5\"", GoingBackLine("1.3.6.1.2.1.2.1.4", "1.3.6.1.2.1.2.1.5")}},
         {"endOfMibView",
          {VarBind::integer("1.3.6.1.2.1.2.1.1", 1), VarBind::endOfMibView("1.3.6.1.2.1.2.1.1"),
           VarBind::integer("1.3.6.1.2.1.2.1.3", 3)},

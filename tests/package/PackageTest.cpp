@@ -226,6 +226,9 @@ TEST_F(PackageTest, UnpackedProgramReadsTheUptimeOfTheAgent) {
     const std::vector<std::string> env{"APPDATA=" + (folder_ / "data").string()};
 
     // Both programs start from the unpacked package (the window only as far as its help).
+    const ProcessResult version = RunClean({cli, "--version"}, env);
+    EXPECT_TRUE(version.ok()) << version.err;
+    EXPECT_EQ(version.out, std::string("snmpwex-cli ") + SNMPWEX_VERSION_TEXT + "\n");
     const ProcessResult help = RunClean({cli, "--help"}, env);
     EXPECT_TRUE(help.ok()) << help.err;
     EXPECT_TRUE(Contains(help.out, "--read-as")) << help.out;

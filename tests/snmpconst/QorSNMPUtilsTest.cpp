@@ -267,7 +267,8 @@ TEST(SnmpResultCodes, NetSnmpReturnTexts) {
         {-2004, "SNMPERR_ADDOID"},
         {-2010, "SNMPERR_GENERATEPRIV"},
         {-2011, "SNMPERR_NOSESSION"},
-        {-2012, "Unknown SNMP ERR(-2012)"},
+        {-2012, "SNMPERR_OTHEROID"},
+        {-2013, "Unknown SNMP ERR(-2013)"},
         {INT32_MIN, "Unknown SNMP ERR(-2147483648)"},
     };
     for (const auto& [code, text] : cases) {
