@@ -39,31 +39,19 @@ constexpr const char* kNoResponseText =
     "No response (check: firewalls, routing, snmp settings of device, IPs, SNMP version, "
     "community, passwords etc) (SNMP error # -2003)";
 
-std::vector<std::uint32_t> Arcs(const std::string& aOid) {
-    std::vector<std::uint32_t> arcs;
-    std::stringstream in(aOid);
-    std::string part;
-    while (std::getline(in, part, '.')) {
-        if (!part.empty()) {
-            arcs.push_back(static_cast<std::uint32_t>(std::stoul(part)));
-        }
-    }
-    return arcs;
-}
-
 // A device as an agent of the request's version answers: GET takes every asked OID from the
 // values, a missing one is noSuchObject (v2c) or error status noSuchName at its index (v1);
 // GETNEXT answers the next OID and, after the last, endOfMibView (v2c) or noSuchName (v1).
 class Device {
   public:
-    void Set(const VarBind& aValue) { FValues[Arcs(aValue.oid)] = aValue; }
+    void Set(const VarBind& aValue) { FValues[test::OidArcs(aValue.oid)] = aValue; }
 
     Reply Answer(const SnmpRequest& aRequest) const {
         const bool v1 = aRequest.version == 0;
         std::vector<VarBind> answer;
         for (std::size_t i = 0; i < aRequest.oids.size(); ++i) {
             const std::string& oid = aRequest.oids[i];
-            const auto arcs = Arcs(oid);
+            const auto arcs = test::OidArcs(oid);
             const auto it = aRequest.pduType == test::ber::tag::kGetNextRequest
                                 ? FValues.upper_bound(arcs)
                                 : FValues.find(arcs);

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/ProgramLifetime.h"
 #include "app/Runner.h"
@@ -98,6 +101,18 @@ std::string Literal(const std::string& aText) {
 std::string HeaderPattern() {
     return Literal("P: " + DefaultRunnerCaption() + " Computername: " + ComputerName() +
                    " Interface: ()");
+}
+
+std::vector<std::uint32_t> OidArcs(const std::string& aOid) {
+    std::vector<std::uint32_t> arcs;
+    std::stringstream in(aOid);
+    std::string part;
+    while (std::getline(in, part, '.')) {
+        if (!part.empty()) {
+            arcs.push_back(static_cast<std::uint32_t>(std::stoul(part)));
+        }
+    }
+    return arcs;
 }
 
 TRunnerSettings LoopbackSettings(std::uint16_t aPort, const std::string& aCommunity,

@@ -65,6 +65,9 @@ std::string Literal(const std::string& aText);
 // The header line the runner writes with "Any" and no other local addresses.
 std::string HeaderPattern();
 
+// The arcs of a dotted OID ("1.3.6" -> 1, 3, 6), to order OIDs as an agent does.
+std::vector<std::uint32_t> OidArcs(const std::string& aOid);
+
 // Settings for a device on 127.0.0.1 at aPort with v2c and aCommunity.
 TRunnerSettings LoopbackSettings(std::uint16_t aPort, const std::string& aCommunity,
                                  TRequestKind aRequest);

@@ -32,25 +32,13 @@ namespace ber = test::ber;
 [[maybe_unused]] auto* const gLibrary =
     ::testing::AddGlobalTestEnvironment(new test::RunnerLibraryEnvironment);
 
-std::vector<std::uint32_t> Arcs(const std::string& aOid) {
-    std::vector<std::uint32_t> arcs;
-    std::stringstream in(aOid);
-    std::string part;
-    while (std::getline(in, part, '.')) {
-        if (!part.empty()) {
-            arcs.push_back(static_cast<std::uint32_t>(std::stoul(part)));
-        }
-    }
-    return arcs;
-}
-
 // A small MIB view: get-next answers the next OID in arc order, endOfMibView after the last;
 // a GETBULK answers up to max-repetitions OIDs in a row, ending with endOfMibView when the view
 // ends first.
 class Tree {
   public:
     void integer(const std::string& aOid, std::int32_t aValue) {
-        FValues.emplace(Arcs(aOid), VarBind::integer(aOid, aValue));
+        FValues.emplace(test::OidArcs(aOid), VarBind::integer(aOid, aValue));
     }
     Reply answer(const SnmpRequest& aRequest) const {
         std::string oid = aRequest.oids.at(0);
@@ -58,7 +46,7 @@ class Tree {
             aRequest.pduType == ber::tag::kGetBulkRequest ? aRequest.maxRepetitions() : 1;
         std::vector<VarBind> binds;
         for (std::int64_t i = 0; i < count; ++i) {
-            auto it = FValues.upper_bound(Arcs(oid));
+            auto it = FValues.upper_bound(test::OidArcs(oid));
             if (it == FValues.end()) {
                 binds.push_back(VarBind::endOfMibView(oid));
                 break;
