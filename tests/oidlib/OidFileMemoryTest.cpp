@@ -55,6 +55,20 @@ void* operator new[](std::size_t aSize) {
         return p;
     throw std::bad_alloc();
 }
+// The nothrow forms too (std::stable_sort's buffer uses them): a block from another allocator
+// must never reach CountedFree.
+void* operator new(std::size_t aSize, const std::nothrow_t&) noexcept {
+    return CountedAlloc(aSize);
+}
+void* operator new[](std::size_t aSize, const std::nothrow_t&) noexcept {
+    return CountedAlloc(aSize);
+}
+void operator delete(void* aPtr, const std::nothrow_t&) noexcept {
+    CountedFree(aPtr);
+}
+void operator delete[](void* aPtr, const std::nothrow_t&) noexcept {
+    CountedFree(aPtr);
+}
 void operator delete(void* aPtr) noexcept {
     CountedFree(aPtr);
 }
