@@ -98,10 +98,13 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
 
     {
         TOidFile library;
-        // The scan goes on with whatever entries were read before a fault in the file; the
-        // fault itself is logged so that an empty result is not mistaken for a silent device.
+        // A file that cannot be opened or parsed at all ends the test, as an unreadable script
+        // does. After a fault in one entry the scan goes on with the entries read before it;
+        // the fault is logged so that a short result is not mistaken for a silent device.
         try {
             library.LoadFromFile(aPath, false);
+        } catch (const TOidFileException&) {
+            throw;
         } catch (const std::exception& e) {
             aRunner.plain("Library not fully read: " + std::string(e.what()));
         }

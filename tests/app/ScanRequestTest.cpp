@@ -371,34 +371,35 @@ TEST_F(ScanDeviceTest, OidLibraryScanOfAMissingFileSendsNothing) {
 
 TEST_F(ScanDeviceTest, OidLibraryScanOfBrokenFiles) {
     device.set(test::VarBind::integer("1.3.6.1.4.1.99999.1.1.0", -42));
-    struct Case {
-        std::string file;
-        std::int32_t rows;  // entries read before the fault
-        std::string found;  // first line after "Found OIDs:"
-    };
-    const std::vector<Case> cases = {
-        {"scan-malformed.oidlib", 0, "P: No OIDs found"},
-        {"scan-bad-entry.oidlib", 1,
-         "P: 1.3.6.1.4.1.99999.1.1.0: Fixed integer||, unit: Bytes, data type: ASN_INTEGER, "
-         "kind: scalar"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+    {
+        // A file that cannot be parsed at all ends the test with its error, like an unreadable
+        // script; nothing is asked of the device.
         RecordingHost host;
         test::FixedClock clock;
         TRunner runner(host, &clock);
         TRunnerSettings settings = Settings(TRequestKind::rkOidLib);
-        settings.oidLibFile = test::TestDataPath(c.file);
+        settings.oidLibFile = test::TestDataPath("scan-malformed.oidlib");
+        EXPECT_TRUE(runner.work(settings));
+        ASSERT_EQ(host.errors.size(), 1u) << Joined(host.lines);
+        EXPECT_THAT(host.errors.front(), HasSubstr("Error in OID library"));
+        EXPECT_TRUE(Section(host.lines, "P: Found OIDs:").empty()) << Joined(host.lines);
+    }
+    {
+        // A fault in one entry keeps the entries read before it, and the scan goes on.
+        RecordingHost host;
+        test::FixedClock clock;
+        TRunner runner(host, &clock);
+        TRunnerSettings settings = Settings(TRequestKind::rkOidLib);
+        settings.oidLibFile = test::TestDataPath("scan-bad-entry.oidlib");
         EXPECT_FALSE(runner.work(settings)) << Joined(host.errors);
         const std::string text = Joined(host.lines);
         EXPECT_THAT(text, HasSubstr("P: Library not fully read: "));
         const std::vector<std::string> found = Section(host.lines, "P: Found OIDs:");
         ASSERT_FALSE(found.empty()) << text;
-        EXPECT_EQ(found.front(), c.found) << text;
-        if (c.rows == 0) {
-            // Nothing was read, so nothing was read back from the device either.
-            EXPECT_EQ(runner.Data()["oid"].RowCount(), 0);
-            EXPECT_EQ(runner.Data()["oid"].ColCount(), 18);
-        }
+        EXPECT_EQ(found.front(),
+                  "P: 1.3.6.1.4.1.99999.1.1.0: Fixed integer||, unit: Bytes, data type: "
+                  "ASN_INTEGER, kind: scalar")
+            << text;
     }
 }
 
@@ -453,16 +454,16 @@ TEST_F(ScanDeviceTest, OidLibraryScanOfADeviceThatNeverAnswersEndsWithItsError) 
 }
 
 TEST_F(ScanDeviceTest, OidLibraryScanOverIPv6NamesNoDevice) {
-    // Over IPv6 only "hostv6" is set, so the device line stays empty. The library has no
-    // readable entry, so nothing is sent.
+    // Over IPv6 only "hostv6" is set, so the device line stays empty. The library cannot be
+    // parsed, so the test ends with its error after the heading and nothing is sent.
     TRunnerSettings settings = Settings(TRequestKind::rkOidLib);
     settings.ipv6 = true;
     settings.address = "::1";
     settings.oidLibFile = test::TestDataPath("scan-malformed.oidlib");
     const ScanTestRun run = RunTest(settings);
-    EXPECT_FALSE(run.failed) << Joined(run.errors);
+    EXPECT_TRUE(run.failed);
     EXPECT_THAT(run.lines, Contains("P: on device: "));
-    EXPECT_THAT(Section(run.lines, "P: Found OIDs:"), ElementsAre("P: No OIDs found"));
+    EXPECT_TRUE(Section(run.lines, "P: Found OIDs:").empty()) << Joined(run.lines);
 }
 
 // "Walk with GetBulk" belongs to the walk: the scans send the same requests with it on.
