@@ -108,20 +108,6 @@ TEST_F(HostileDeviceTest, AnAnswerForAnotherOidIsAFailedRead) {
         << all;
 }
 
-// The lines a walk wrote after its title line, without the closing empty line.
-std::vector<std::string> WalkLines(const RecordingHost& aHost) {
-    std::vector<std::string> lines;
-    bool inside = false;
-    for (const std::string& line : aHost.lines) {
-        if (!inside && line.starts_with("T: Walk ")) {
-            inside = true;
-        } else if (inside && line != "P: " && !line.starts_with("E: ")) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
-}
-
 class HostileWalkTest : public HostileDeviceTest {
   protected:
     std::vector<std::string> Walk(const std::string& aRoot) {
@@ -132,7 +118,7 @@ class HostileWalkTest : public HostileDeviceTest {
         s.hideDataType = true;
         TRunner runner(host);
         EXPECT_FALSE(runner.work(s)) << Joined(host);
-        return WalkLines(host);
+        return test::WalkLines(host.lines);
     }
 };
 

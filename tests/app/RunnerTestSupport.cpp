@@ -103,6 +103,19 @@ std::string HeaderPattern() {
                    " Interface: ()");
 }
 
+std::vector<std::string> WalkLines(const std::vector<std::string>& aLines) {
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (const std::string& line : aLines) {
+        if (!inside && line.starts_with("T: Walk ")) {
+            inside = true;
+        } else if (inside && line != "P: " && !line.starts_with("E: ")) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
 std::vector<std::uint32_t> OidArcs(const std::string& aOid) {
     std::vector<std::uint32_t> arcs;
     std::stringstream in(aOid);

@@ -65,6 +65,10 @@ std::string Literal(const std::string& aText);
 // The header line the runner writes with "Any" and no other local addresses.
 std::string HeaderPattern();
 
+// The lines a walk wrote after its title line ("T: Walk ..."), without the closing empty
+// line and error dialogs.
+std::vector<std::string> WalkLines(const std::vector<std::string>& aLines);
+
 // The arcs of a dotted OID ("1.3.6" -> 1, 3, 6), to order OIDs as an agent does.
 std::vector<std::uint32_t> OidArcs(const std::string& aOid);
 

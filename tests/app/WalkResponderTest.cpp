@@ -90,18 +90,7 @@ class WalkTest : public ::testing::Test {
         return s;
     }
     // The lines between the walk's title line and the closing empty line.
-    std::vector<std::string> WalkLines() const {
-        std::vector<std::string> lines;
-        bool inside = false;
-        for (const std::string& line : host.lines) {
-            if (!inside && line.starts_with("T: Walk ")) {
-                inside = true;
-            } else if (inside && line != "P: " && !line.starts_with("E: ")) {
-                lines.push_back(line);
-            }
-        }
-        return lines;
-    }
+    std::vector<std::string> WalkLines() const { return test::WalkLines(host.lines); }
 
     Tree tree;
     ScriptedResponder responder;
@@ -265,16 +254,7 @@ class BulkWalkTest : public WalkTest {
         return asked;
     }
     static std::vector<std::string> Between(const std::vector<std::string>& aLines) {
-        std::vector<std::string> inside;
-        bool walking = false;
-        for (const std::string& line : aLines) {
-            if (!walking && line.starts_with("T: Walk ")) {
-                walking = true;
-            } else if (walking && line != "P: " && !line.starts_with("E: ")) {
-                inside.push_back(line);
-            }
-        }
-        return inside;
+        return test::WalkLines(aLines);
     }
 };
 
