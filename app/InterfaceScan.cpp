@@ -255,7 +255,7 @@ void scanInterfaces(TRunner& aRunner) {
     auto check = std::make_unique<TQorCheckPortscan>();
     const TRunnerSettings& settings = aRunner.Settings();
     ApplyLocalIpChoice(*check, settings.localIp);
-    AttachScanProgress(aRunner, *check);
+    AttachScanToRunner(aRunner, *check);
     auto message = std::make_unique<TQorMetaCheckResultMessage>();
     check->MetaWork(aRunner.Data(), *message);
     aRunner.plain("Result: " + MessageDisplayText(message->Msg()));
@@ -263,6 +263,7 @@ void scanInterfaces(TRunner& aRunner) {
     if (message->ErrorCode() != 0) {
         aRunner.NoteFailedRead();
     }
+    ReportScanCut(aRunner, check->Cut());
 
     // The scan leaves no table behind when it failed; that reads as "no interfaces".
     std::vector<std::vector<std::string>> rows = message->ResultRows();
@@ -285,9 +286,15 @@ void scanInterfaces(TRunner& aRunner) {
         aRunner.plain(line);
     }
 
+    if (check->Cut() == TScanCut::scStopped) {
+        return;
+    }
     aRunner.plain("");
     aRunner.plain("Testing standard interfaces...");
     for (const std::vector<std::string>& row : rows) {
+        if (StopsScanTesting(aRunner, check->Cut())) {
+            return;
+        }
         const std::string index = IndexPart(row[0]);
         const bool uses64 = row[5] != "0";
         const std::string inOid =

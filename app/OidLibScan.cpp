@@ -119,7 +119,7 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
 
     auto check = std::make_unique<TQorCheckOidscan>();
     ApplyLocalIpChoice(*check, aRunner.Settings().localIp);
-    AttachScanProgress(aRunner, *check);
+    AttachScanToRunner(aRunner, *check);
     auto message = std::make_unique<TQorMetaCheckResultMessage>();
     check->MetaWork(data, *message);
 
@@ -127,6 +127,7 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
     if (!end.errorLine.empty()) {
         aRunner.plain(end.errorLine);
     }
+    ReportScanCut(aRunner, check->Cut());
     const std::vector<std::vector<std::string>> rows = message->ResultRows();
 
     aRunner.plain("");
@@ -144,9 +145,15 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
         aRunner.plain(Cell(row, kColumnOid) + ": " + Cell(row, kColumnName) +
                       OidLibFoundDetails(row));
     }
+    if (check->Cut() == TScanCut::scStopped) {
+        return;
+    }
     aRunner.plain("");
     aRunner.plain("Testing OIDs...");
     for (const std::vector<std::string>& row : rows) {
+        if (StopsScanTesting(aRunner, check->Cut())) {
+            return;
+        }
         const std::string column0 = Cell(row, kColumnOid);
         const std::string oid = column0.substr(0, column0.find(':'));
         const std::string value = aRunner.readOid(oid);

@@ -2,6 +2,10 @@
 
 namespace snmpwex {
 
+namespace {
+constexpr const char* kScanCanceled = "Scan canceled by user";
+}  // namespace
+
 std::map<TRequestKind, TRequestHandler> BuiltInRequestKinds() {
     return {
         {TRequestKind::rkUptime, RunSingleReadRequest},
@@ -14,6 +18,31 @@ std::map<TRequestKind, TRequestHandler> BuiltInRequestKinds() {
         {TRequestKind::rkOidLib, RunOidLibScanRequest},
         {TRequestKind::rkScript, RunScriptRequest},
     };
+}
+
+void ReportScanCut(TRunner& aRunner, TScanCut aCut) {
+    switch (aCut) {
+        case TScanCut::scNone:
+            break;
+        case TScanCut::scRowLimit:
+            aRunner.NoteFailedRead();
+            aRunner.plain("Scan stopped after " + std::to_string(aRunner.Settings().scanRowLimit) +
+                          " rows: the device's table did not end");
+            break;
+        case TScanCut::scStopped:
+            aRunner.plain(kScanCanceled);
+            break;
+    }
+}
+
+bool StopsScanTesting(TRunner& aRunner, TScanCut aCut) {
+    if (!aRunner.StopRequested()) {
+        return false;
+    }
+    if (aCut != TScanCut::scStopped) {
+        aRunner.plain(kScanCanceled);
+    }
+    return true;
 }
 
 }  // namespace snmpwex

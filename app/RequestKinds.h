@@ -7,6 +7,7 @@
 
 #include "app/Runner.h"
 #include "app/RunnerSettings.h"
+#include "checks/QorCheckMetaSNMP.h"
 
 namespace snmpwex {
 
@@ -27,12 +28,22 @@ void RunOidLibScanRequest(TRunner& aRunner);
 // "Scan Script:" (ScriptRunner.cpp).
 void RunScriptRequest(TRunner& aRunner);
 
-// Feeds a scan check's progress lines and steps into the runner.
+// Feeds a scan check's progress lines and steps into the runner; the runner's Stop and its
+// row limit end the scan.
 template <class TScanCheck>
-void AttachScanProgress(TRunner& aRunner, TScanCheck& aCheck) {
+void AttachScanToRunner(TRunner& aRunner, TScanCheck& aCheck) {
     aCheck.SetOnScanProgress([&aRunner](const std::string& aText) { aRunner.scanProgress(aText); });
     aCheck.SetOnQorCheckStatus(
         [&aRunner](int aPercent, const std::string&) { aRunner.ScanPercent(aPercent); });
+    aCheck.SetStopQuery([&aRunner] { return aRunner.StopRequested(); });
+    aCheck.SetRowLimit(aRunner.Settings().scanRowLimit);
 }
+
+// The log line of a scan that ended early. A scan cut at the row limit read the device only in
+// part, which counts as a failed read.
+void ReportScanCut(TRunner& aRunner, TScanCut aCut);
+// Whether Stop ends the reads that follow a scan's found list; the first time it does, the
+// cancel line is logged unless the scan itself was already canceled (aCut).
+bool StopsScanTesting(TRunner& aRunner, TScanCut aCut);
 
 }  // namespace snmpwex

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/SecurityChoices.h"
+#include "checks/CheckKeys.h"
 #include "snmpclient/LocalIpChoice.h"
 
 namespace snmpwex {
@@ -75,6 +76,10 @@ struct TRunnerSettings {
 
     bool repeat = false;
     double repeatSeconds = 5;
+
+    // Rows after which the interface and OID library scans stop; no field of the window or
+    // option of the command line sets it, tests lower it.
+    std::int64_t scanRowLimit = kScanRowLimit;
 
     // Whether the requests bind to the selected local address ("Any" binds none).
     bool BindsLocalIp() const { return snmpwex::BindsLocalIp(localIp); }

@@ -2,7 +2,13 @@
 // session (snmpclient/SnmpKeys.h) and of the check base (framework/FrameworkKeys.h).
 #pragma once
 
+#include <cstdint>
+
 namespace snmpwex {
+
+// A device whose table never ends would keep a scan going, and growing, without end: the
+// interface and OID library scans take at most this many rows from the device.
+inline constexpr std::int64_t kScanRowLimit = 100000;
 
 // The single-value check: what to read and how to take the value.
 // "oid" is the OID to read; for the OID library scan it is the library's table.

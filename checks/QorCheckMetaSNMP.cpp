@@ -42,8 +42,20 @@ bool TQorCheckMetaSNMP::checkRequirements(THalPropertyMap& Data) {
     return Data.Exists(credential) && !Data.GetItem(credential).AsString().empty();
 }
 
+bool TQorCheckMetaSNMP::CutScanAt(std::int64_t aRows) {
+    if (FCut == TScanCut::scNone) {
+        if (FStopQuery && FStopQuery()) {
+            FCut = TScanCut::scStopped;
+        } else if (aRows >= FRowLimit) {
+            FCut = TScanCut::scRowLimit;
+        }
+    }
+    return FCut != TScanCut::scNone;
+}
+
 void TQorCheckMetaSNMP::MetaWork(THalPropertyMap& Data, TQorMetaCheckResultMessage& ResultMsg) {
     TQorCheckMeta::MetaWork(Data, ResultMsg);
+    ResetCut();
     const std::string traceFile = SnmpTraceFile("metasnmptrace %s.log");
     if (!traceFile.empty()) {
         Data.GetItem(kKeyLogfile).SetAsString(traceFile);

@@ -3,13 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "checks/CheckKeys.h"
 #include "framework/QorMetaCheck.h"
 #include "snmpclient/SNMPNet.h"
 
 namespace snmpwex {
+
+// Why a scan ended before the device's tables did.
+enum class TScanCut { scNone, scRowLimit, scStopped };
 
 class TQorCheckMetaSNMP : public TQorCheckMeta {
   public:
@@ -34,8 +39,26 @@ class TQorCheckMetaSNMP : public TQorCheckMeta {
 
     TSNMPNet& SNMPObject() { return *FSNMPObject; }
 
+    // Asked between a scan's requests, from the scan's thread; true ends the scan with what it
+    // found so far, as if the device's tables ended there.
+    void SetStopQuery(std::function<bool()> aQuery) { FStopQuery = std::move(aQuery); }
+    void SetRowLimit(std::int64_t aRows) { FRowLimit = aRows; }
+    std::int64_t RowLimit() const { return FRowLimit; }
+    // Why the last scan ended early, if it did.
+    TScanCut Cut() const { return FCut; }
+
   protected:
+    // Whether the scan ends before taking more rows than aRows: Stop was asked, or aRows
+    // reached the limit. Once true, it stays true for the rest of the scan.
+    bool CutScanAt(std::int64_t aRows);
+    void ResetCut() { FCut = TScanCut::scNone; }
+
     std::unique_ptr<TSNMPNet> FSNMPObject;
+
+  private:
+    std::function<bool()> FStopQuery;
+    std::int64_t FRowLimit = kScanRowLimit;
+    TScanCut FCut = TScanCut::scNone;
 };
 
 }  // namespace snmpwex

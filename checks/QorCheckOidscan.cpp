@@ -300,7 +300,7 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
 
     TOIDValue value;
     int processed = 0;
-    for (int index = 0; index < library.count(); ++index) {
+    for (int index = 0; index < library.count() && !CutScanAt(found); ++index) {
         const TOidData& entry = *library.GetOidData(index);
         Info("Oidscan: " + entry.name + " " + entry.oid);
         value.Init(entry.oid, entry.oid, -1);
@@ -336,7 +336,7 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
             // Only OIDs below the column are its rows: a plain text prefix would take the rows
             // of column 1.10 for rows of column 1.1.
             while (lastResult == 0 && IsInSubtree(value.oid(), entry.oid) &&
-                   value.oid() != previous) {
+                   value.oid() != previous && !CutScanAt(found)) {
                 // A device whose get-next goes backwards would keep the walk in the column
                 // forever.
                 if (fcounter > 0 && SnmpUtil::CompareOids(value.oid(), previous) <= 0) {

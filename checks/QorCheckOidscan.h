@@ -43,7 +43,8 @@ class TQorCheckOidscan : public TQorCheckMetaSNMP {
     // text: "#O49" when nothing was found and the last request succeeded, "#N<last result>"
     // when it failed, the connection error after more than three failed requests in a table
     // walk, or the text of any other error. Entries found before a failure stay in
-    // "metaresult"; when there are none, the map is cleared.
+    // "metaresult"; when there are none, the map is cleared. A scan cut short by Stop or by the
+    // row limit (every entry found counts as a row) ends as if the library ended there.
     void MetaWork(THalPropertyMap& Data, TQorMetaCheckResultMessage& ResultMsg) override;
 
     const TScanprogress& OnScanProgress() const { return FScanProgress; }

@@ -204,6 +204,9 @@ void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
 
     std::string walkValue;
     std::int32_t walkResult = FSNMPObject->GetNext(oid, walkValue, true, true);
+    // Every answer counts as a row, inside the column or not: a device can run on without end
+    // beside the column as well as in it.
+    std::int64_t rows = 1;
     do {
         Info("Current: " + oid);
         if (IsInSubtree(oid, FWalkColumn)) {
@@ -211,9 +214,10 @@ void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
         }
         // Past the end of the device's MIB there is nothing to ask for: a get-next from the
         // end marker cannot even be encoded and would fail a scan that merely found nothing.
-        if (oid == kSNMPLastOidOfMibTree) {
+        if (oid == kSNMPLastOidOfMibTree || CutScanAt(rows)) {
             break;
         }
+        ++rows;
         const std::string previous = oid;
         walkResult = FSNMPObject->GetNext(oid, walkValue, true, true);
         Info("GetNext=" + (walkResult == 0 ? oid : std::to_string(walkResult)));

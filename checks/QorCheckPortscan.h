@@ -52,7 +52,8 @@ class TQorCheckPortscan : public TQorCheckMetaSNMP {
     // configuration that fails leave as exceptions with the message untouched. Any failure
     // after that sets the message's error code 106, clears its map and puts the failure text
     // into its text: "#O244" when the device does not answer, "#N<result>" for a failed walk
-    // step, "#O49" when no interface was accepted.
+    // step, "#O49" when no interface was accepted. A scan cut short by Stop or by the row
+    // limit (every get-next answer counts as a row) goes on as if the table ended there.
     //
     // Columns of "metaresult", one row per accepted interface in walk order:
     //   0 index, or index ":" name source text   5 "1" 64-bit counters used, "0" 32-bit

@@ -21,6 +21,7 @@
 
 #include "app/Runner.h"
 #include "tests/app/RunnerTestSupport.h"
+#include "tests/app/ScanTestSupport.h"
 #include "tests/support/Process.h"
 #include "tests/support/SnmpAgent.h"
 
@@ -397,26 +398,30 @@ TEST_F(CliProcessTest, RepeatRunsTheTestAgain) {
     EXPECT_EQ(tests, 2u) << r.out;
 }
 
-// The walk streams its lines while it runs; Ctrl-C is the Stop button.
-TEST_F(CliProcessTest, LongWalkStreamsAndCtrlCStopsIt) {
-    const std::filesystem::path output = data_ / "walk.out";
-    const pid_t pid = test::spawnProcess(Device({"--slow", "walk", "1.3"}), Env(), output.string());
-    auto walkLines = [&] {
-        std::ifstream in(output);
+// Runs aArgv with its output in aOutput until aMarker has shown on aShown lines, presses Ctrl-C
+// once and waits (bounded) for the program to end. The output, or an empty text after a failed
+// assertion.
+std::string InterruptAfter(const std::vector<std::string>& aArgv,
+                           const std::vector<std::string>& aEnv,
+                           const std::filesystem::path& aOutput, const std::string& aMarker,
+                           int aShown) {
+    const pid_t pid = test::spawnProcess(aArgv, aEnv, aOutput.string());
+    auto shown = [&] {
+        std::ifstream in(aOutput);
         std::string line;
         int count = 0;
         while (std::getline(in, line)) {
-            count += line.find(" = \"") != std::string::npos ? 1 : 0;
+            count += line.find(aMarker) != std::string::npos ? 1 : 0;
         }
         return count;
     };
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (walkLines() < 5 && std::chrono::steady_clock::now() < deadline) {
+    while (shown() < aShown && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(50ms);
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the walk is still running";
-    ASSERT_GE(walkLines(), 5) << "lines appear while the walk runs";
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the test is still running";
+    EXPECT_GE(shown(), aShown) << "lines appear while the test runs";
     ::kill(pid, SIGINT);
     bool ended = false;
     for (int i = 0; i < 200 && !ended; ++i) {
@@ -428,11 +433,46 @@ TEST_F(CliProcessTest, LongWalkStreamsAndCtrlCStopsIt) {
     if (!ended) {
         test::stopProcess(pid, 1s);
     }
-    ASSERT_TRUE(ended) << "the walk stops after Ctrl-C";
+    EXPECT_TRUE(ended) << "the test stops after one Ctrl-C";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    std::ifstream in(output);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(aOutput);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The walk streams its lines while it runs; Ctrl-C is the Stop button.
+TEST_F(CliProcessTest, LongWalkStreamsAndCtrlCStopsIt) {
+    const std::string text =
+        InterruptAfter(Device({"--slow", "walk", "1.3"}), Env(), data_ / "walk.out", " = \"", 5);
     EXPECT_NE(text.find(" : Walk canceled by user\n\n"), std::string::npos) << text;
+}
+
+// One Ctrl-C ends a scan of a table that never ends, and the scan closes with its found list.
+TEST_F(CliProcessTest, CtrlCStopsAScanOfAnEndlessTable) {
+    test::ScriptedResponder device(test::EndlessTables);
+    const struct {
+        const char* name;
+        std::vector<std::string> request;
+        const char* progress;
+        const char* listed;
+    } cases[] = {
+        {"interfaces", {"interfaces"}, " Current: 1.3.6.1.2.1.2.2.1.2.", "1: (001) port Traffic"},
+        {"library",
+         {"oidlib", test::TestDataPath("scan-endless-table.oidlib")},
+         " Oidscan: .",
+         "1.3.6.1.4.1.99999.7.1: Row 1||"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> argv{
+            SNMPWEX_CLI_PATH, "--host", "127.0.0.1", "--port", std::to_string(device.port()),
+            "--version",      "2c"};
+        argv.insert(argv.end(), c.request.begin(), c.request.end());
+        const std::string text =
+            InterruptAfter(argv, Env(), data_ / (std::string(c.name) + ".out"), c.progress, 20);
+        EXPECT_NE(text.find("\nScan canceled by user\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("\n") + c.listed), std::string::npos) << text;
+        EXPECT_EQ(text.find("\nTesting "), std::string::npos) << text;
+    }
 }
 
 }  // namespace

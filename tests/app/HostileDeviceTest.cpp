@@ -1,7 +1,8 @@
-// Reads and walks of a scripted device that answers what a sane agent never would: a value for
-// another OID than the one asked for, an uptime that is no TimeTicks value, a walk that goes
-// back, values that carry line breaks and terminal controls.
+// Reads, walks and scans of a scripted device that answers what a sane agent never would: a
+// value for another OID than the one asked for, an uptime that is no TimeTicks value, a walk that
+// goes back, values that carry line breaks and terminal controls, tables that never end.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "app/Runner.h"
 #include "tests/app/RunnerTestSupport.h"
+#include "tests/app/ScanTestSupport.h"
 #include "tests/support/ScriptedResponder.h"
 
 namespace snmpwex {
@@ -175,6 +177,101 @@ TEST_F(HostileWalkTest, RootsWithADotWordsOrNothingBelowThem) {
     EXPECT_EQ(
         Walk(root + ".1.0"),
         (std::vector<std::string>{"T: No variable found in the subtree 1.3.6.1.4.1.99999.1.0"}));
+}
+
+// ---- scans of tables that never end ------------------------------------------------------------
+
+std::vector<std::string> LinesStartingWith(const RecordingHost& aHost, const std::string& aStart) {
+    std::vector<std::string> found;
+    for (const std::string& line : aHost.lines)
+        if (line.starts_with(aStart))
+            found.push_back(line);
+    return found;
+}
+
+class EndlessTableTest : public HostileDeviceTest {
+  protected:
+    void SetUp() override { responder.setHandler(test::EndlessTables); }
+
+    TRunnerSettings Scan(TRequestKind aRequest) {
+        TRunnerSettings s = test::LoopbackSettings(responder.port(), "public", aRequest);
+        s.oidLibFile = test::TestDataPath("scan-endless-table.oidlib");
+        return s;
+    }
+};
+
+// Both scans stop at the row limit, say so, and still list and read what they took.
+TEST_F(EndlessTableTest, ScansStopAtTheRowLimitAndSaySo) {
+    for (const TRequestKind request : {TRequestKind::rkScanInterfaces, TRequestKind::rkOidLib}) {
+        SCOPED_TRACE(static_cast<int>(request));
+        host = RecordingHost{};
+        TRunnerSettings settings = Scan(request);
+        settings.scanRowLimit = 25;
+        TRunner runner(host);
+        EXPECT_FALSE(runner.work(settings)) << Joined(host);
+        EXPECT_TRUE(HasLine(host, "P: Scan stopped after 25 rows: the device's table did not end"))
+            << Joined(host);
+        EXPECT_TRUE(runner.HadFailedRead());
+        const std::string found =
+            request == TRequestKind::rkOidLib ? "P: 1.3.6.1.4.1.99999.7." : "P: 25: (025) port";
+        if (request == TRequestKind::rkOidLib) {
+            EXPECT_EQ(LinesStartingWith(host, found).size(), 25u) << Joined(host);
+            EXPECT_TRUE(HasLine(host, "P: Test 1.3.6.1.4.1.99999.7.25: value=7 things"));
+        } else {
+            EXPECT_TRUE(HasLineStartingWith(host, found)) << Joined(host);
+            EXPECT_FALSE(HasLineStartingWith(host, "P: 26: ("));
+            EXPECT_TRUE(HasLineStartingWith(host, "P: Test 25 ("));
+        }
+        EXPECT_LT(responder.requestCount(), 1000u);
+    }
+}
+
+// Stop ends either scan at once, during the scan or during the reads after its found list,
+// with the rows found so far listed and the cancel line.
+TEST_F(EndlessTableTest, StopEndsEitherScanAtOnce) {
+    const struct {
+        const char* name;
+        TRequestKind request;
+        const char* stopAt;      // the line at which Stop is pressed
+        const char* lastFound;   // the last line of the found list
+        bool readsAfterTheList;  // whether "Testing ..." starts
+    } cases[] = {
+        {"interface scan", TRequestKind::rkScanInterfaces, "Current: 1.3.6.1.2.1.2.2.1.2.5",
+         "P: 5: (005) port Traffic,Undefined,,(not defined),", false},
+        {"library scan", TRequestKind::rkOidLib, "Oidscan: .5 7",
+         "P: 1.3.6.1.4.1.99999.7.5: Row 5||, unit: things, data type: ASN_INTEGER, kind: table",
+         false},
+        {"interface counters", TRequestKind::rkScanInterfaces, "P: Test 2 (", "", true},
+        {"library reads", TRequestKind::rkOidLib, "P: Test 1.3.6.1.4.1.99999.7.2:", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = RecordingHost{};
+        TRunnerSettings settings = Scan(c.request);
+        // The reads after the list need a list to start from.
+        if (c.readsAfterTheList)
+            settings.scanRowLimit = 10;
+        TRunner runner(host);
+        host.onLine = [&](const std::string& aLine) {
+            if (aLine.find(c.stopAt) != std::string::npos)
+                runner.RequestStop();
+        };
+        const std::size_t before = responder.requestCount();
+        EXPECT_FALSE(runner.work(settings)) << Joined(host);
+        EXPECT_TRUE(HasLine(host, "P: Scan canceled by user")) << Joined(host);
+        EXPECT_LT(responder.requestCount() - before, 200u);
+        const bool testing = HasLineStartingWith(host, "P: Testing ");
+        EXPECT_EQ(testing, c.readsAfterTheList) << Joined(host);
+        if (!c.readsAfterTheList) {
+            EXPECT_TRUE(HasLine(host, c.lastFound)) << Joined(host);
+            continue;
+        }
+        // The read under way when Stop came is the last one.
+        const std::vector<std::string> reads = LinesStartingWith(host, "P: Test ");
+        ASSERT_FALSE(reads.empty());
+        EXPECT_TRUE(reads.back().starts_with(c.stopAt)) << Joined(host);
+        EXPECT_EQ(host.lines.at(host.lines.size() - 2), "P: Scan canceled by user") << Joined(host);
+    }
 }
 
 }  // namespace

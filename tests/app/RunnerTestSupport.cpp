@@ -54,6 +54,9 @@ std::pair<std::string, std::string> MappedSecurity(TRunnerSettings aSettings) {
 void RecordingHost::AppendTimedLine(const std::string& aLine) {
     rawTimed.push_back(aLine);
     lines.push_back(MaskTimedLine(aLine));
+    if (onLine) {
+        onLine(lines.back());
+    }
     ++timedLines;
     if (stop != nullptr && stopAfterTimedLines >= 0 && timedLines >= stopAfterTimedLines) {
         stop->Request();
@@ -62,6 +65,9 @@ void RecordingHost::AppendTimedLine(const std::string& aLine) {
 
 void RecordingHost::AppendPlainLine(const std::string& aLine) {
     lines.push_back("P: " + aLine);
+    if (onLine) {
+        onLine(lines.back());
+    }
 }
 
 void RecordingHost::ShowError(const std::string& aTitle, const std::string& aText) {

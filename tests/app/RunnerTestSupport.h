@@ -33,6 +33,8 @@ class RecordingHost : public IRunnerHost {
     std::vector<bool> running;
     std::vector<TRunnerProgress> progress;
     int pumps = 0;
+    // Sees every line as recorded, on the runner's thread (to press Stop at a given line).
+    std::function<void(const std::string& aRecorded)> onLine;
     // Presses Stop once this many timed lines have been written (-1: never).
     int stopAfterTimedLines = -1;
     TStopSignal* stop = nullptr;

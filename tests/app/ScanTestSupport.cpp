@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -77,6 +78,50 @@ void ExpectGolden(const std::string& aText, const std::string& aName) {
 
 std::string TestDataPath(const std::string& aName) {
     return std::string(SNMPWEX_APP_DATA_DIR) + "/" + aName;
+}
+
+namespace {
+
+// The row after aAsked in aColumn: row 1 for the column itself, row n+1 for row n; nothing for
+// an OID outside the column.
+std::optional<std::string> NextRow(const std::string& aColumn, const std::string& aAsked) {
+    if (aAsked == aColumn) {
+        return aColumn + ".1";
+    }
+    const std::string prefix = aColumn + ".";
+    if (!aAsked.starts_with(prefix)) {
+        return std::nullopt;
+    }
+    return prefix + std::to_string(std::stoll(aAsked.substr(prefix.size())) + 1);
+}
+
+}  // namespace
+
+Reply EndlessTables(const SnmpRequest& aRequest) {
+    constexpr const char* kIfDescr = "1.3.6.1.2.1.2.2.1.2";
+    constexpr const char* kColumn = "1.3.6.1.4.1.99999.7";
+    std::vector<VarBind> answer;
+    for (const std::string& oid : aRequest.oids) {
+        if (aRequest.pduType == ber::tag::kGetNextRequest) {
+            if (auto row = NextRow(kIfDescr, oid)) {
+                answer.push_back(VarBind::octets(*row, "port"));
+            } else if (auto cell = NextRow(kColumn, oid)) {
+                answer.push_back(VarBind::integer(*cell, 7));
+            } else {
+                answer.push_back(VarBind::endOfMibView(oid));
+            }
+        } else if (oid == "1.3.6.1.2.1.1.3.0") {
+            answer.push_back(VarBind::timeTicks(oid, 100));
+        } else if (oid.starts_with("1.3.6.1.2.1.2.2.1.10.") ||
+                   oid.starts_with("1.3.6.1.2.1.2.2.1.16.")) {
+            answer.push_back(VarBind::counter32(oid, 5));
+        } else if (oid.starts_with(std::string(kColumn) + ".")) {
+            answer.push_back(VarBind::integer(oid, 7));
+        } else {
+            answer.push_back(VarBind::noSuchObject(oid));
+        }
+    }
+    return Reply::values(answer);
 }
 
 }  // namespace snmpwex::test

@@ -9,6 +9,7 @@
 
 #include "app/RunnerSettings.h"
 #include "tests/app/RunnerTestSupport.h"
+#include "tests/support/ScriptedResponder.h"
 
 namespace snmpwex::test {
 
@@ -36,5 +37,11 @@ void ExpectGolden(const std::string& aText, const std::string& aName);
 
 // The source folder of the test data files.
 std::string TestDataPath(const std::string& aName);
+
+// A v1/v2c device whose interface table (ifDescr) and whose column 1.3.6.1.4.1.99999.7 (the
+// table of data/scan-endless-table.oidlib) answer every get-next with one more row. Every
+// interface has both 32-bit counters, every column row the integer 7, sysUpTime.0 is 100; any
+// other object is missing.
+Reply EndlessTables(const SnmpRequest& aRequest);
 
 }  // namespace snmpwex::test
