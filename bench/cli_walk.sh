@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # snmpwex-cli against Net-SNMP's snmpwalk on the demo agent (scripts/demo-agent, started here
 # with a private state folder and port): a walk of the whole tree for SNMP v2c and for SNMPv3
-# authPriv (SHA/AES), each into a file and into a pipe, alternating the two programs, median
+# authPriv (SHA/AES), each into /dev/null, a file and a pipe, alternating the two programs, median
 # wall time of --runs runs each; and
 # the CLI's start-up time, from the process start to its first request datagram, median of
 # --runs starts against a silent UDP port.
@@ -42,6 +42,9 @@ ms_of() {  # ms_of SINK COMMAND...: runs the command into a file or a pipe, prin
   start=$(date +%s%N)
   if [[ "$sink" == pipe ]]; then
     "$@" 2> /dev/null | cat > "$scratch/out"
+  elif [[ "$sink" == null ]]; then
+    "$@" > /dev/null 2>&1
+    : > "$scratch/out"
   else
     "$@" > "$scratch/out" 2> /dev/null
   fi
@@ -59,11 +62,12 @@ tool_args[v3-authPriv]="-v 3 -u demo-sha-aes -l authPriv -a SHA -A $SNMPWEX_AUTH
 # "ratio" compares the medians; "pair" is the median of each round's ratio, which a machine that
 # gets slower or faster during the runs moves less. One untimed round first warms both sides up,
 # and the side that goes first alternates.
-# Each mode is measured with standard output into a file and into a pipe (| cat > file), the
-# way a walk goes to less or grep; both programs write into the same kind of sink.
+# Each mode is measured with standard output into /dev/null (no variables counted there), into
+# a file and into a pipe (| cat > file), the way a walk goes to less or grep; both programs
+# write into the same kind of sink.
 printf '%-12s %-5s %11s %8s %12s %7s %7s\n' "walk of 1" "into" "vars" "cli ms" "snmpwalk ms" \
   "ratio" "pair"
-for combination in v2c:file v2c:pipe v3-authPriv:file v3-authPriv:pipe; do
+for combination in v2c:null v2c:file v2c:pipe v3-authPriv:null v3-authPriv:file v3-authPriv:pipe; do
   mode="${combination%%:*}" sink="${combination##*:}"
   cli_times=() tool_times=() pairs=()
   for ((i = -1; i < runs; i++)); do
