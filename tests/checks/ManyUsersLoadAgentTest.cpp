@@ -3,16 +3,9 @@
 // agent for a bounded time: 60 s, or SNMPWEX_LOAD_TEST_SECONDS. Each thread is its own user
 // with its own algorithms; two of them give a wrong authentication pass phrase.
 //
-// The pool's hand-outs are watched at the wrapper's export boundary: this binary defines
-// StartSession3 and EndSession itself, so the client's calls land here first and are passed on
-// to the library's own functions. Nothing of the pool's behaviour changes; an instance handed
-// out while it has a holder, given back without one, or handed to another credential set than
-// the one it was made for is counted.
-#include <dlfcn.h>
+// The pool's hand-outs are watched at the wrapper's exports (tests/wrapper/HandOutWatch.h).
 #include <gtest/gtest.h>
 
-#include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -27,90 +20,7 @@
 #include "tests/checks/CheckTestSupport.h"
 #include "tests/snmpclient/SessionTestSupport.h"
 #include "tests/support/SnmpAgent.h"
-#include "wrapper/HalvernSNMPWrapper.h"
-
-namespace {
-
-// The watch over the pool's exclusive instances (index > 0; index 0 is shared by design).
-struct THandOutWatch {
-    static constexpr std::size_t kSlots = 256;
-    static constexpr int kUnknown = -1;
-    std::array<std::atomic<bool>, kSlots> held{};
-    std::array<std::atomic<int>, kSlots> securityId{};
-    std::atomic<long> handOuts{0};
-    std::atomic<long> secondHolders{0};
-    std::atomic<long> releasesWithoutHolder{0};
-    std::atomic<long> foreignSecurityIds{0};
-    std::atomic<long> outOfRange{0};
-
-    THandOutWatch() {
-        for (std::atomic<int>& id : securityId) {
-            id = kUnknown;
-        }
-    }
-
-    void HandedOut(std::int32_t aIndex, std::int32_t aSecurityId) {
-        if (static_cast<std::size_t>(aIndex) >= kSlots) {
-            ++outOfRange;
-            return;
-        }
-        ++handOuts;
-        if (held[static_cast<std::size_t>(aIndex)].exchange(true)) {
-            ++secondHolders;
-        }
-        // Copies are never removed before the pool dies: a copy belongs to one security id.
-        int expected = kUnknown;
-        std::atomic<int>& owner = securityId[static_cast<std::size_t>(aIndex)];
-        if (!owner.compare_exchange_strong(expected, aSecurityId) && expected != aSecurityId) {
-            ++foreignSecurityIds;
-        }
-    }
-
-    void GivenBack(std::int32_t aIndex) {
-        if (static_cast<std::size_t>(aIndex) >= kSlots) {
-            ++outOfRange;
-            return;
-        }
-        if (!held[static_cast<std::size_t>(aIndex)].exchange(false)) {
-            ++releasesWithoutHolder;
-        }
-    }
-};
-
-THandOutWatch gWatch;
-
-template <typename F>
-F RealFunction(const char* aName) {
-    void* symbol = dlsym(RTLD_NEXT, aName);
-    if (symbol == nullptr) {
-        std::abort();
-    }
-    return reinterpret_cast<F>(symbol);
-}
-
-}  // namespace
-
-extern "C" {
-
-int32_t StartSession3(int32_t exclusive, int32_t reload, int32_t securityid) {
-    static const auto real = RealFunction<int32_t (*)(int32_t, int32_t, int32_t)>("StartSession3");
-    const int32_t index = real(exclusive, reload, securityid);
-    if (index > 0) {
-        gWatch.HandedOut(index, securityid);
-    }
-    return index;
-}
-
-void EndSession(int32_t index) {
-    static const auto real = RealFunction<void (*)(int32_t)>("EndSession");
-    // Marked free before the pool frees it: from then on another thread may be handed it.
-    if (index > 0) {
-        gWatch.GivenBack(index);
-    }
-    real(index);
-}
-
-}  // extern "C"
+#include "tests/wrapper/HandOutWatch.h"
 
 namespace snmpwex::test {
 namespace {
@@ -236,7 +146,7 @@ class ManyUsersOnePool : public SnmpAgentFixture {
 TEST_F(ManyUsersOnePool, EightUsersTwoWithWrongPassPhrasesNeverMixUp) {
     const std::vector<TReader> readers = Readers();
     ASSERT_EQ(readers.size(), 8u);
-    const long handOutsBefore = gWatch.handOuts.load();
+    const wrappertest::THandOutCounts before = wrappertest::HandOutCounts();
     const auto deadline = std::chrono::steady_clock::now() + LoadDuration();
     std::vector<TReaderCount> counts(readers.size());
     std::vector<std::thread> threads;
@@ -259,16 +169,17 @@ TEST_F(ManyUsersOnePool, EightUsersTwoWithWrongPassPhrasesNeverMixUp) {
         EXPECT_GT(c.reads, 0) << readers[t].user.name;
         EXPECT_EQ(c.wrongOutcomes, 0) << readers[t].user.name;
     }
-    const long handOuts = gWatch.handOuts.load() - handOutsBefore;
+    const wrappertest::THandOutCounts after = wrappertest::HandOutCounts();
+    const long handOuts = after.handOuts - before.handOuts;
     std::cout << "[ reads    ] all: " << reads << " reads in " << LoadDuration().count() << " s, "
               << handOuts << " exclusive instances handed out" << std::endl;
     EXPECT_TRUE(Notes().empty()) << Notes();
     // Every read takes an exclusive instance at least once (SNMPv3); the watch saw them all.
     EXPECT_GE(handOuts, reads);
-    EXPECT_EQ(gWatch.secondHolders.load(), 0);
-    EXPECT_EQ(gWatch.releasesWithoutHolder.load(), 0);
-    EXPECT_EQ(gWatch.foreignSecurityIds.load(), 0);
-    EXPECT_EQ(gWatch.outOfRange.load(), 0);
+    EXPECT_EQ(after.secondHolders, 0);
+    EXPECT_EQ(after.releasesWithoutHolder, 0);
+    EXPECT_EQ(after.foreignSecurityIds, 0);
+    EXPECT_EQ(after.outOfRange, 0);
 }
 
 }  // namespace
