@@ -15,11 +15,14 @@
 # Defaults: 600 seconds per scenario, a sample every 5 seconds, both scenarios. The summary
 # compares the first and the last minute (a quarter of the run when it is shorter than four
 # minutes) of every process and exits with 1 when the resident memory of the last minute
-# exceeds the first minute's highest by more than 10 % + 2 MB, when the fewest descriptors of the
-# last minute exceed the fewest of the first (a request in flight holds sockets for a moment: a
-# walk of a silent agent up to five, opened ahead for its next tries; between rounds the count
-# falls back to the process's own), when temporary folders or their files pile up or outlive
-# the processes, or when a process died or exited with another status than 0.
+# exceeds the first minute's highest by more than 10 % + 2 MB, when the descriptors other than
+# sockets of the last minute exceed the first minute's highest, when a process ever holds more
+# than 8 sockets (a request in flight holds sockets for a while: a walk of a silent agent up to
+# five, opened ahead for its next tries; a process that never idles against a silent agent is
+# seen with one at every sample), when temporary folders or their files pile up or outlive the
+# processes, or when a process died or exited with another status than 0. It also prints the
+# slope of each process's resident memory over the whole run (least squares, kB per minute),
+# which shows a slow growth that stays within the tolerance.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -56,7 +59,7 @@ trap cleanup EXIT
 
 # The window compared at both ends of the run: one minute, or a quarter of a shorter run.
 window=$((seconds / 4 < 60 ? seconds / 4 : 60))
-samples="$scratch/samples"   # scenario t name rss_kb fds cpu_ticks
+samples="$scratch/samples"   # scenario t name rss_kb fds cpu_ticks sockets
 temps="$scratch/temps"       # scenario t folders files tmpdir_entries load1
 : > "$samples"
 : > "$temps"
@@ -115,12 +118,14 @@ run_scenario() {
     for i in "${!pids[@]}"; do
       local status_file="/proc/${pids[$i]}/status"
       [[ -r "$status_file" ]] || continue
-      local rss fds ticks
+      local rss fds sockets ticks
       rss=$(awk '/^VmRSS:/ {print $2}' "$status_file" 2> /dev/null || echo 0)
-      fds=$(find "/proc/${pids[$i]}/fd" -mindepth 1 -maxdepth 1 2> /dev/null | wc -l)
+      # One listing for both counts, so that a socket closed in between counts in neither.
+      read -r fds sockets < <(find "/proc/${pids[$i]}/fd" -mindepth 1 -maxdepth 1 -printf '%l\n' \
+        2> /dev/null | awk '{n++} /^socket:/ {s++} END {print n + 0, s + 0}')
       # Fields 14 and 15 of /proc/PID/stat: user and system time in clock ticks.
       ticks=$(awk '{print $14 + $15}' "/proc/${pids[$i]}/stat" 2> /dev/null || echo 0)
-      echo "$scenario $t ${names[$i]} ${rss:-0} $fds ${ticks:-0}" >> "$samples"
+      echo "$scenario $t ${names[$i]} ${rss:-0} $fds ${ticks:-0} $sockets" >> "$samples"
     done
     echo "$scenario $t $(temp_counts "$dir") $(cut -d' ' -f1 /proc/loadavg)" >> "$temps"
     if [[ "$scenario" == silent ]] && ((!stopped && t >= seconds / 2)); then
@@ -160,8 +165,9 @@ run_scenario() {
   # the log ends with the blank line that ends every test. Failed: a read or the test failed.
   echo
   echo "== scenario $scenario: ${seconds} s, sample every ${sample} s, first/last window ${window} s"
-  printf '%-11s %7s %7s %6s %-21s %-21s %-9s %-9s %6s %4s\n' "process" "rounds" "failed" \
-    "cpu s" "rss kB first min-max" "rss kB last min-max" "fd first" "fd last" "exit" "ok"
+  printf '%-11s %7s %7s %6s %-21s %-21s %8s %-9s %-9s %7s %6s %4s\n' "process" "rounds" \
+    "failed" "cpu s" "rss kB first min-max" "rss kB last min-max" "kB/min" "fd first" "fd last" \
+    "sockets" "exit" "ok"
   for i in "${!names[@]}"; do
     name="${names[$i]}"
     local rounds failed verdict
@@ -172,23 +178,31 @@ run_scenario() {
       END { if (open && last == "") { done++; bad += fail } print done + 0, bad + 0 }' \
       "$dir/$name.log")
     verdict=$(awk -v s="$scenario" -v n="$name" -v w="$window" -v end="$seconds" \
-      -v exit_status="${exits[$i]}" '
+      -v exit_status="${exits[$i]}" -v socket_bound=8 '
       $1 == s && $3 == n {
+        other = $5 - $7
+        sock_max = ($7 > sock_max) ? $7 : sock_max
+        if ($2 <= w) { fo_max = (other > fo_max) ? other : fo_max }
+        if ($2 > end - w) { lo_max = (other > lo_max) ? other : lo_max }
         if ($2 <= w) { f++; fr_min = (f == 1 || $4 < fr_min) ? $4 : fr_min; fr_max = ($4 > fr_max) ? $4 : fr_max
                        ff_min = (f == 1 || $5 < ff_min) ? $5 : ff_min; ff_max = ($5 > ff_max) ? $5 : ff_max }
         if ($2 > end - w) { l++; lr_min = (l == 1 || $4 < lr_min) ? $4 : lr_min; lr_max = ($4 > lr_max) ? $4 : lr_max
                             lf_min = (l == 1 || $5 < lf_min) ? $5 : lf_min; lf_max = ($5 > lf_max) ? $5 : lf_max }
         cpu = $6
+        k++; st += $2; sr += $4; stt += $2 * $2; str += $2 * $4
       }
       END {
         ok = (f > 0 && l > 0 && exit_status == "0")
-        ok = ok && lr_max <= fr_max * 1.10 + 2048 && lf_min <= ff_min
-        printf "%.1f %d-%d %d-%d %d-%d %d-%d %s\n", cpu / 100, fr_min, fr_max, lr_min, lr_max,
-               ff_min, ff_max, lf_min, lf_max, ok ? "yes" : "NO"
+        ok = ok && lr_max <= fr_max * 1.10 + 2048 && lo_max <= fo_max && sock_max <= socket_bound
+        # Least-squares slope of the resident memory over the whole run, in kB per minute.
+        slope = (k > 1 && k * stt - st * st > 0) ? (k * str - st * sr) / (k * stt - st * st) * 60 : 0
+        printf "%.1f %d-%d %d-%d %.1f %d-%d %d-%d %d %s\n", cpu / 100, fr_min, fr_max, lr_min, lr_max,
+               slope, ff_min, ff_max, lf_min, lf_max, sock_max, ok ? "yes" : "NO"
       }' "$samples")
-    read -r cpu rss_first rss_last fd_first fd_last ok <<< "$verdict"
-    printf '%-11s %7s %7s %6s %-21s %-21s %-9s %-9s %6s %4s\n' "$name" "$rounds" "$failed" \
-      "$cpu" "$rss_first" "$rss_last" "$fd_first" "$fd_last" "${exits[$i]}" "$ok"
+    read -r cpu rss_first rss_last slope fd_first fd_last sockets ok <<< "$verdict"
+    printf '%-11s %7s %7s %6s %-21s %-21s %8s %-9s %-9s %7s %6s %4s\n' "$name" "$rounds" \
+      "$failed" "$cpu" "$rss_first" "$rss_last" "$slope" "$fd_first" "$fd_last" "$sockets" \
+      "${exits[$i]}" "$ok"
     [[ "$ok" == yes ]] || summary_status=1
     if [[ -s "$dir/$name.err" ]]; then
       echo "  standard error of $name (first lines):"
