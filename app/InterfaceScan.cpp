@@ -9,6 +9,7 @@
 #include "app/Runner.h"
 #include "checks/QorCheckPortscan.h"
 #include "framework/QorMessages.h"
+#include "snmpclient/SnmpKeys.h"
 #include "values/FormatSettings.h"
 
 namespace snmpwex {
@@ -258,6 +259,10 @@ void scanInterfaces(TRunner& aRunner) {
     AttachScanToRunner(aRunner, *check);
     auto message = std::make_unique<TQorMetaCheckResultMessage>();
     check->MetaWork(aRunner.Data(), *message);
+    // The scan leaves "reload" set in the shared settings; the counter reads below would each
+    // reload their SNMPv3 library instance again, and every reload leaves some of Net-SNMP's
+    // memory behind for good. The scan's own first request has had its fresh instance.
+    aRunner.Data()[kKeyReload].SetAsBoolean(false);
     aRunner.plain("Result: " + MessageDisplayText(message->Msg()));
     // A scan that failed (the device did not answer, a walk step failed) read nothing.
     if (message->ErrorCode() != 0) {
