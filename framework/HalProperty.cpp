@@ -20,6 +20,10 @@ namespace {
 // is treated as a malformed document rather than an allocation request.
 constexpr std::int32_t kMaxLoadRows = 1 << 20;
 constexpr std::int32_t kMaxLoadCols = 1 << 12;
+// A table read from XML is filled from row 0 and column 0 up to the highest indexes it names, so
+// two indexes alone could ask for rows x columns cells: at most as many as the longest
+// one-column table.
+constexpr std::int64_t kMaxLoadCells = kMaxLoadRows;
 
 constexpr const char* kListClass = "THalInternalList";
 constexpr const char* kPropertyClass = "THalProperty";
@@ -865,7 +869,10 @@ void THalProperty::LoadFromXML(const pugi::xml_node& aNode) {
         for (const pugi::xml_node& cell : aNode.children("cell")) {
             const std::int64_t row = CellIndexAttribute(cell, "row");
             const std::int64_t col = CellIndexAttribute(cell, "col");
-            if (row < 0 || col < 0 || row >= kMaxLoadRows || col >= kMaxLoadCols)
+            if (row < 0 || col < 0 || row >= kMaxLoadRows || col >= kMaxLoadCols ||
+                std::max<std::int64_t>(list.RowCount(), row + 1) *
+                        std::max<std::int64_t>(list.ColCount(), col + 1) >
+                    kMaxLoadCells)
                 throw wrongStructure("cell");
             list.EnsureSize(static_cast<std::int32_t>(row) + 1, static_cast<std::int32_t>(col) + 1);
             const std::string_view text = cell.text().get();
@@ -1279,7 +1286,7 @@ void THalPropertyMap::SaveToXml(pugi::xml_node aNode, const std::vector<std::str
         if (flags.Contains(ppfNotInBundle) && aProvider == "Mask")
             continue;
         if (std::any_of(aSkipList.begin(), aSkipList.end(),
-                        [&](const std::string& s) { return EqualsNoCase(s, key); }))
+                        [&name = key](const std::string& s) { return EqualsNoCase(s, name); }))
             continue;
         prop->SaveToXML(aNode.append_child(key.c_str()), aProvider);
     }

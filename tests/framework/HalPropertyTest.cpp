@@ -9,6 +9,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 using namespace snmpwex;
 
@@ -644,6 +647,21 @@ TEST_F(HalPropertyXml, LoadingRules) {
     EXPECT_FALSE(map.GetItem("onlyflags").HasNoData()) << "a flag counts as data";
 }
 
+TEST_F(HalPropertyXml, TablesOfUpTo2To20CellsLoadFromTheirHighestIndexes) {
+    const std::vector<std::tuple<std::string, std::int32_t, std::int32_t>> cases = {
+        {"<m><t><cell row='1023' col='1023'>x</cell></t></m>", 1024, 1024},
+        {"<m><t><cell col='4095'>a</cell><cell row='3'>b</cell></t></m>", 4, 4096},
+    };
+    for (const auto& [xml, rows, cols] : cases) {
+        pugi::xml_document d;
+        ASSERT_TRUE(d.load_string(xml.c_str()));
+        THalPropertyMap map;
+        map.LoadFromXml(d.child("m"));
+        EXPECT_EQ(map.GetItem("t").RowCount(), rows) << xml;
+        EXPECT_EQ(map.GetItem("t").ColCount(), cols) << xml;
+    }
+}
+
 TEST_F(HalPropertyXml, MalformedInputRaisesAndLeavesTheMapAsItWas) {
     THalPropertyMap map;
     map.GetItem("keep").SetAsString("k");
@@ -651,6 +669,13 @@ TEST_F(HalPropertyXml, MalformedInputRaisesAndLeavesTheMapAsItWas) {
         {"<m><t><cell row='-1'>x</cell></t></m>",
          "THalProperty.LoadFromXML: Wrong XML structure in Node: t, SubNode: cell"},
         {"<m><t><cell row='2000000000'>x</cell></t></m>",
+         "THalProperty.LoadFromXML: Wrong XML structure in Node: t, SubNode: cell"},
+        // Indexes each within its limit whose table would exceed 2^20 cells.
+        {"<m><t><cell row='1048575' col='1'>x</cell></t></m>",
+         "THalProperty.LoadFromXML: Wrong XML structure in Node: t, SubNode: cell"},
+        {"<m><t><cell row='1024' col='1023'>x</cell></t></m>",
+         "THalProperty.LoadFromXML: Wrong XML structure in Node: t, SubNode: cell"},
+        {"<m><t><cell col='4095'>a</cell><cell row='1000'>b</cell></t></m>",
          "THalProperty.LoadFromXML: Wrong XML structure in Node: t, SubNode: cell"},
     };
     for (const auto& [xml, message] : cases) {
