@@ -20,10 +20,13 @@ namespace {
 // is treated as a malformed document rather than an allocation request.
 constexpr std::int32_t kMaxLoadRows = 1 << 20;
 constexpr std::int32_t kMaxLoadCols = 1 << 12;
-// A table read from XML is filled from row 0 and column 0 up to the highest indexes it names, so
-// two indexes alone could ask for rows x columns cells: at most as many as the longest
-// one-column table.
-constexpr std::int64_t kMaxLoadCells = kMaxLoadRows;
+// A table read from XML is filled from row 0 and column 0 up to the highest indexes its cells
+// name. A document lists the cells it holds (a saved table leaves out only empty ones), so a
+// table far larger than its cells is a crafted one that would only fill memory: it may have at
+// most this many cells per listed cell, plus kLoadCellAllowance (the rule OID library files are
+// held to).
+constexpr std::int64_t kLoadCellsPerListedCell = 4;
+constexpr std::int64_t kLoadCellAllowance = 4096;
 
 constexpr const char* kListClass = "THalInternalList";
 constexpr const char* kPropertyClass = "THalProperty";
@@ -866,13 +869,17 @@ void THalProperty::LoadFromXML(const pugi::xml_node& aNode) {
         return n.type() == pugi::node_element;
     }) != pugi::xml_node();
     if (hasElements) {
-        for (const pugi::xml_node& cell : aNode.children("cell")) {
+        const auto cells = aNode.children("cell");
+        const std::int64_t maxCells =
+            kLoadCellsPerListedCell * std::distance(cells.begin(), cells.end()) +
+            kLoadCellAllowance;
+        for (const pugi::xml_node& cell : cells) {
             const std::int64_t row = CellIndexAttribute(cell, "row");
             const std::int64_t col = CellIndexAttribute(cell, "col");
             if (row < 0 || col < 0 || row >= kMaxLoadRows || col >= kMaxLoadCols ||
                 std::max<std::int64_t>(list.RowCount(), row + 1) *
                         std::max<std::int64_t>(list.ColCount(), col + 1) >
-                    kMaxLoadCells)
+                    maxCells)
                 throw wrongStructure("cell");
             list.EnsureSize(static_cast<std::int32_t>(row) + 1, static_cast<std::int32_t>(col) + 1);
             const std::string_view text = cell.text().get();
