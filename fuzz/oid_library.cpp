@@ -1,7 +1,7 @@
 // OID library files (".oidlib", XML) as the "OID Library" scan reads them: the text parsed and
 // loaded (entries and lookups), each entry written into a row of the scan's table and the
 // table read back into a library as the scan check does, then what the check derives from
-// each entry (display hint, transformer, invalid values).
+// each entry (display hint, transformer applied to a text and a number, invalid values).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +15,36 @@
 #include "oidlib/OIDUtils.h"
 #include "oidlib/OidFile.h"
 #include "snmpclient/OIDValue.h"
+#include "values/HalVariant.h"
+
+namespace {
+
+using namespace snmpwex;
+
+// What the scan check derives from an entry.
+void DeriveValues(TOidData& entry) {
+    TOIDValue value;
+    value.setDisplayHint(entry.displayHint);
+    TDataTransformer* transformer = nullptr;
+    try {
+        transformer = TOIDUtils::getTransformer(entry);
+        (void)TOIDUtils::GetConstraints(entry);
+        (void)TOIDUtils::getRowIdentifier(entry);
+    } catch (const std::exception&) {
+        // Faulty transformer definitions and invalid values are errors of the entry.
+    }
+    if (transformer != nullptr) {
+        // A transformer never raises for a value it cannot transform.
+        THalVariant description;
+        description.setString(entry.description);
+        (void)transformer->Transform(&description);
+        THalVariant number;
+        number.setInt64(-123456789);
+        (void)transformer->Transform(&number);
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Encrypted lookup values decipher with this pass phrase instead of one the fuzzer would
@@ -24,7 +54,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSize) {
-    using namespace snmpwex;
     const std::string_view text(reinterpret_cast<const char*>(aData), aSize);
     TOidFile library;
     try {
@@ -52,16 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
         __builtin_trap();
     }
 
-    for (int i = 0; i < scanned.Getcount(); ++i) {
-        TOidData& entry = *scanned.GetOidData(i);
-        TOIDValue value;
-        value.setDisplayHint(entry.displayHint);
-        try {
-            (void)TOIDUtils::getTransformer(entry);
-            (void)TOIDUtils::GetConstraints(entry);
-            (void)TOIDUtils::getRowIdentifier(entry);
-        } catch (const std::exception&) {
-            // Faulty transformer definitions and invalid values are errors of the entry.
+    // The scan's short rows leave out the extended fields (transformer, display hint, invalid
+    // values), so the entries as read from the file are derived from too.
+    for (const TOidFile* source : {&library, &scanned}) {
+        for (int i = 0; i < source->Getcount(); ++i) {
+            DeriveValues(*source->GetOidData(i));
         }
     }
     return 0;
