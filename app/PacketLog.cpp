@@ -131,10 +131,10 @@ TPacketLog::TOperations TPacketLog::TOperations::System() {
     TOperations ops;
     ops.folder = [] { return DataFolder(); };
     ops.tickCount = [] {
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                        static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+        timespec uptime{};
+        ::clock_gettime(CLOCK_MONOTONIC, &uptime);
+        const auto ms = static_cast<std::uint64_t>(uptime.tv_sec) * 1000u +
+                        static_cast<std::uint64_t>(uptime.tv_nsec) / 1000000u;
         return static_cast<std::uint32_t>(ms);
     };
     ops.now = LocalDateTimeText;

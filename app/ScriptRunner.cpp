@@ -49,21 +49,6 @@ std::string Utf16BytesToUtf8(std::string_view aBytes, bool aBigEndian) {
     return out;
 }
 
-// The milliseconds of a "sleep" argument: 100 when it is not a 32-bit integer; a negative
-// time is an error of the line.
-std::chrono::milliseconds SleepTime(const std::string& aArgument) {
-    const std::optional<std::int64_t> value = ParseInt64(aArgument);
-    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
-        *value > std::numeric_limits<std::int32_t>::max()) {
-        return std::chrono::milliseconds(100);
-    }
-    if (*value < 0) {
-        throw std::out_of_range("Range check error: sleep time " + std::to_string(*value) +
-                                " is negative");
-    }
-    return std::chrono::milliseconds(*value);
-}
-
 }  // namespace
 
 std::vector<std::string> DecodeScriptText(std::string_view aBytes) {
@@ -111,6 +96,19 @@ std::vector<std::string> LoadScriptLines(const std::filesystem::path& aFile) {
         throw fail(std::strerror(errno));
     }
     return DecodeScriptText(bytes);
+}
+
+std::chrono::milliseconds ScriptSleepTime(const std::string& aArgument) {
+    const std::optional<std::int64_t> value = ParseInt64(aArgument);
+    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+        *value > std::numeric_limits<std::int32_t>::max()) {
+        return std::chrono::milliseconds(100);
+    }
+    if (*value < 0) {
+        throw std::out_of_range("Range check error: sleep time " + std::to_string(*value) +
+                                " is negative");
+    }
+    return std::chrono::milliseconds(*value);
 }
 
 std::vector<std::string> SplitMultigetArgument(std::string_view aArgument) {
@@ -178,29 +176,54 @@ void TScriptRunner::runScript(const std::vector<std::string>& aLines) {
     }
 }
 
-void TScriptRunner::RunLine(const std::string& aLine) {
+TScriptLine ParseScriptLine(std::string_view aLine) {
+    using enum TScriptLine::TKind;
     const std::size_t equals = aLine.find('=');
     // "=" as the first character makes a text line, as does a line without one.
-    if (equals == std::string::npos || equals == 0) {
-        FRunner.info(aLine);
-        return;
+    if (equals == std::string_view::npos || equals == 0) {
+        return {};
     }
-    const std::string key = Trimmed(std::string_view(aLine).substr(0, equals));
-    const std::string argument = Trimmed(std::string_view(aLine).substr(equals + 1));
+    const std::string key = Trimmed(aLine.substr(0, equals));
+    TScriptLine line;
     if (key == "sleep") {
-        sleep(SleepTime(argument));
+        line.kind = Sleep;
     } else if (key == "get") {
-        FRunner.info("oid: " + argument);
-        const std::string value = FRunner.readOid(argument);
-        FRunner.info("value: " + value);
+        line.kind = Get;
     } else if (key == "walk") {
-        FRunner.info("walk " + argument);
-        FRunner.walk(argument);
+        line.kind = Walk;
     } else if (key == "multiget") {
-        FRunner.info("multiget " + argument);
-        FRunner.multiGet(SplitMultigetArgument(argument));
+        line.kind = Multiget;
     } else {
-        FRunner.info(aLine);
+        return {};
+    }
+    line.argument = Trimmed(aLine.substr(equals + 1));
+    return line;
+}
+
+void TScriptRunner::RunLine(const std::string& aLine) {
+    const TScriptLine line = ParseScriptLine(aLine);
+    const std::string& argument = line.argument;
+    switch (line.kind) {
+        case TScriptLine::TKind::Sleep:
+            sleep(ScriptSleepTime(argument));
+            break;
+        case TScriptLine::TKind::Get: {
+            FRunner.info("oid: " + argument);
+            const std::string value = FRunner.readOid(argument);
+            FRunner.info("value: " + value);
+            break;
+        }
+        case TScriptLine::TKind::Walk:
+            FRunner.info("walk " + argument);
+            FRunner.walk(argument);
+            break;
+        case TScriptLine::TKind::Multiget:
+            FRunner.info("multiget " + argument);
+            FRunner.multiGet(SplitMultigetArgument(argument));
+            break;
+        case TScriptLine::TKind::Text:
+            FRunner.info(aLine);
+            break;
     }
 }
 

@@ -31,6 +31,20 @@ inline constexpr std::uintmax_t kMaxScriptFileBytes = 16u * 1024u * 1024u;
 // at the very end an empty last item.
 std::vector<std::string> SplitMultigetArgument(std::string_view aArgument);
 
+// One line of a script: a command ("sleep", "get", "walk", "multiget" before the first "=",
+// blanks around it trimmed) with its trimmed argument, or a text line that is only logged (no
+// "=", "=" as the first character, or another word before it).
+struct TScriptLine {
+    enum class TKind { Text, Sleep, Get, Walk, Multiget };
+    TKind kind = TKind::Text;
+    std::string argument;
+};
+TScriptLine ParseScriptLine(std::string_view aLine);
+
+// The milliseconds of a "sleep" argument: 100 when it is not a 32-bit integer. Raises
+// std::out_of_range for a negative time (an error of that line).
+std::chrono::milliseconds ScriptSleepTime(const std::string& aArgument);
+
 class TScriptRunner {
   public:
     explicit TScriptRunner(TRunner& aRunner);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/HalProperty.h"
@@ -44,11 +46,22 @@ std::size_t LastVariable(const std::string& aText) {
     return std::string::npos;
 }
 
-void ReplaceAll(std::string& aText, const std::string& aWhat, const std::string& aWith) {
+// Values read from a device may hold their own variable more than once, so that each round
+// multiplies the text; it may grow by this much over the text given, no more.
+constexpr std::size_t kMaxResolvedGrowth = 64 * 1024;
+
+// aText with every occurrence of aWhat replaced by aWith, built in one pass (replacing in place
+// moves the rest of the text once per occurrence).
+std::string ReplacedAll(const std::string& aText, const std::string& aWhat,
+                        const std::string& aWith) {
+    std::string result;
+    std::size_t from = 0;
     for (std::size_t pos = aText.find(aWhat); pos != std::string::npos;
-         pos = aText.find(aWhat, pos + aWith.size())) {
-        aText.replace(pos, aWhat.size(), aWith);
+         pos = aText.find(aWhat, from)) {
+        result.append(aText, from, pos - from).append(aWith);
+        from = pos + aWhat.size();
     }
+    return result.append(aText, from);
 }
 
 }  // namespace
@@ -75,6 +88,7 @@ std::int32_t TResolveOidInString::resolveVariables(std::string& srcString, THalP
     // brackets, and without this bound a value that names itself would grow the text and
     // query the device for ever.
     const auto rounds = std::count(srcString.begin(), srcString.end(), '[');
+    const std::size_t maxSize = srcString.size() + kMaxResolvedGrowth;
     for (std::ptrdiff_t round = 0; round < rounds; ++round) {
         const std::size_t open = LastVariable(srcString);
         if (open == std::string::npos) {
@@ -93,7 +107,11 @@ std::int32_t TResolveOidInString::resolveVariables(std::string& srcString, THalP
         if (*value == bracketed) {
             break;
         }
-        ReplaceAll(srcString, bracketed, *value);
+        std::string resolved = ReplacedAll(srcString, bracketed, *value);
+        if (resolved.size() > maxSize) {
+            break;
+        }
+        srcString = std::move(resolved);
         ++replaced;
     }
     Data.SetPosition(860);

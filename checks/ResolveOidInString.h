@@ -35,7 +35,9 @@ class TResolveOidInString {
     //                      holding "pass" or "auth" give "**Restricted**"
     // Returns the number of replacements, or 0 when aDelMissingVarsFromStr is set. Values that
     // hold brackets themselves are resolved no more rounds than the text had variables, so a
-    // value that names itself cannot make the text grow without end.
+    // value that names itself cannot make the text grow without end; a round that would make
+    // the text more than 64 KiB longer than it was given stops the resolving, its variable
+    // staying as written.
     std::int32_t resolveVariables(std::string& srcString, THalPropertyMap& Data,
                                   bool aDelMissingVarsFromStr, const std::string& suffix,
                                   const TOIDValueList* valueDict, TSNMPObject* aSNMPObject,

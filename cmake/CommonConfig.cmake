@@ -11,10 +11,26 @@ set(SNMPWEX_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, 'address,
 add_library(snmpwex_common INTERFACE)
 # -Wsign-conversion is left off: in this tree it flags only int indices known to be in range
 # and one deliberate char-to-byte loop, and a cast at each would hide more than it shows.
+# clang's -Wconversion takes -Wsign-conversion in; the fuzz build (clang) leaves it off too.
 target_compile_options(snmpwex_common INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
-                       "$<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast;-Wnon-virtual-dtor>")
+                       "$<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast;-Wnon-virtual-dtor>"
+                       "$<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>")
 if(SNMPWEX_WERROR)
   target_compile_options(snmpwex_common INTERFACE -Werror)
+endif()
+# The fuzz build (fuzz/): every library carries the fuzzer's coverage hooks and the address and
+# undefined-behaviour sanitizers; only the fuzz executables link the fuzzer's main.
+option(SNMPWEX_FUZZ "Build the libFuzzer targets in fuzz/ (clang only)" OFF)
+if(SNMPWEX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR NOT CMAKE_C_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "SNMPWEX_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  if(SNMPWEX_SANITIZE)
+    message(FATAL_ERROR "SNMPWEX_FUZZ brings its own sanitizers: leave SNMPWEX_SANITIZE empty")
+  endif()
+  target_compile_options(snmpwex_common INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                  -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(snmpwex_common INTERFACE -fsanitize=address,undefined)
 endif()
 if(SNMPWEX_SANITIZE)
   target_compile_options(snmpwex_common INTERFACE -fsanitize=${SNMPWEX_SANITIZE} -fno-omit-frame-pointer

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -20,6 +21,13 @@ namespace {
 // is treated as a malformed document rather than an allocation request.
 constexpr std::int32_t kMaxLoadRows = 1 << 20;
 constexpr std::int32_t kMaxLoadCols = 1 << 12;
+// A table read from XML is filled from row 0 and column 0 up to the highest indexes its cells
+// name. A document lists the cells it holds (a saved table leaves out only empty ones), so a
+// table far larger than its cells is a crafted one that would only fill memory: it may have at
+// most this many cells per listed cell, plus kLoadCellAllowance (the rule OID library files are
+// held to).
+constexpr std::int64_t kLoadCellsPerListedCell = 4;
+constexpr std::int64_t kLoadCellAllowance = 4096;
 
 constexpr const char* kListClass = "THalInternalList";
 constexpr const char* kPropertyClass = "THalProperty";
@@ -862,10 +870,17 @@ void THalProperty::LoadFromXML(const pugi::xml_node& aNode) {
         return n.type() == pugi::node_element;
     }) != pugi::xml_node();
     if (hasElements) {
-        for (const pugi::xml_node& cell : aNode.children("cell")) {
+        const auto cells = aNode.children("cell");
+        const std::int64_t maxCells =
+            kLoadCellsPerListedCell * std::distance(cells.begin(), cells.end()) +
+            kLoadCellAllowance;
+        for (const pugi::xml_node& cell : cells) {
             const std::int64_t row = CellIndexAttribute(cell, "row");
             const std::int64_t col = CellIndexAttribute(cell, "col");
-            if (row < 0 || col < 0 || row >= kMaxLoadRows || col >= kMaxLoadCols)
+            if (row < 0 || col < 0 || row >= kMaxLoadRows || col >= kMaxLoadCols ||
+                std::max<std::int64_t>(list.RowCount(), row + 1) *
+                        std::max<std::int64_t>(list.ColCount(), col + 1) >
+                    maxCells)
                 throw wrongStructure("cell");
             list.EnsureSize(static_cast<std::int32_t>(row) + 1, static_cast<std::int32_t>(col) + 1);
             const std::string_view text = cell.text().get();
@@ -1279,7 +1294,7 @@ void THalPropertyMap::SaveToXml(pugi::xml_node aNode, const std::vector<std::str
         if (flags.Contains(ppfNotInBundle) && aProvider == "Mask")
             continue;
         if (std::any_of(aSkipList.begin(), aSkipList.end(),
-                        [&](const std::string& s) { return EqualsNoCase(s, key); }))
+                        [&name = key](const std::string& s) { return EqualsNoCase(s, name); }))
             continue;
         prop->SaveToXML(aNode.append_child(key.c_str()), aProvider);
     }

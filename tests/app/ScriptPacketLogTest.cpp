@@ -173,6 +173,32 @@ TEST(ScriptFile, MultigetArgumentSplitting) {
     }
 }
 
+TEST(ScriptFile, LineCommandsAndArguments) {
+    using enum TScriptLine::TKind;
+    struct Case {
+        std::string line;
+        TScriptLine::TKind kind;
+        std::string argument;
+    };
+    const std::vector<Case> cases{
+        {"get = 1.3.6.1.2.1.1.5.0", Get, "1.3.6.1.2.1.1.5.0"},
+        {" walk\t=\t1.3.6.1.2.1.2 ", Walk, "1.3.6.1.2.1.2"},
+        {"multiget=a, b", Multiget, "a, b"},
+        {"sleep = 7 = 8", Sleep, "7 = 8"},
+        {"sleep=", Sleep, ""},
+        {"Get = 1.3.6.1.2.1.1.5.0", Text, ""},
+        {"=get", Text, ""},
+        {"no equals sign", Text, ""},
+        {"other = 1", Text, ""},
+        {"", Text, ""},
+    };
+    for (const Case& c : cases) {
+        const TScriptLine line = ParseScriptLine(c.line);
+        EXPECT_EQ(line.kind, c.kind) << c.line;
+        EXPECT_EQ(line.argument, c.argument) << c.line;
+    }
+}
+
 // --- script lines without a device ---------------------------------------------------------
 
 class ScriptLinesTest : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -732,6 +733,36 @@ TEST_F(ResolveVariables, ValueNamingItselfDoesNotGrowTheTextForEver) {
     resolver.resolveVariables(text, settings, false, "5", nullptr, &net, nullptr);
     EXPECT_EQ(text, "[" + self + "]");
     EXPECT_EQ(device.GetCount(kText + ".5"), 1u);
+}
+
+// A value holding its own variable twice doubles the text with every round; eleven variables
+// would make it more than 2,000 times as long.
+TEST_F(ResolveVariables, ValuesThatRepeatTheirVariableStopGrowingTheText) {
+    const std::string self = "[" + kText + "]";
+    device.Set(VarBind::octets(kText + ".5", self + self));
+    settings["doubled"].SetAsString("[doubled][doubled]");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"[index]", "[index][index]"},  // the row index
+        {"[doubled]", "5"},             // a setting
+        {self, "5"},                    // a value read from the device
+    };
+    for (const auto& [variable, suffix] : cases) {
+        SCOPED_TRACE(variable);
+        std::string given;
+        for (int i = 0; i < 11; ++i) {
+            given += variable;
+        }
+        std::string text = given;
+        TResolveOidInString resolver;
+        resolver.resolveVariables(text, settings, false, suffix, nullptr, &net, nullptr);
+        EXPECT_LE(text.size(), given.size() + 64 * 1024);
+        EXPECT_GT(text.size(), given.size());
+        std::string repeated;
+        while (repeated.size() < text.size()) {
+            repeated += variable;
+        }
+        EXPECT_EQ(text, repeated) << "only whole variables replaced";
+    }
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 using namespace snmpwex;
 
@@ -644,6 +647,24 @@ TEST_F(HalPropertyXml, LoadingRules) {
     EXPECT_FALSE(map.GetItem("onlyflags").HasNoData()) << "a flag counts as data";
 }
 
+// A table is as large as its highest indexes make it: up to four cells per listed cell, plus
+// 4096.
+TEST_F(HalPropertyXml, TablesUpToTheirCellLimitLoadFromTheirHighestIndexes) {
+    const std::vector<std::tuple<std::string, std::int32_t, std::int32_t>> cases = {
+        {"<m><t><cell row='4099'>x</cell></t></m>", 4100, 1},
+        {"<m><t><cell col='4095'>a</cell><cell col='7'>b</cell></t></m>", 1, 4096},
+        {"<m><t><cell row='799' col='4'>a</cell><cell row='799' col='3'>b</cell></t></m>", 800, 5},
+    };
+    for (const auto& [xml, rows, cols] : cases) {
+        pugi::xml_document d;
+        ASSERT_TRUE(d.load_string(xml.c_str()));
+        THalPropertyMap map;
+        map.LoadFromXml(d.child("m"));
+        EXPECT_EQ(map.GetItem("t").RowCount(), rows) << xml;
+        EXPECT_EQ(map.GetItem("t").ColCount(), cols) << xml;
+    }
+}
+
 TEST_F(HalPropertyXml, MalformedInputRaisesAndLeavesTheMapAsItWas) {
     THalPropertyMap map;
     map.GetItem("keep").SetAsString("k");
@@ -651,6 +672,17 @@ TEST_F(HalPropertyXml, MalformedInputRaisesAndLeavesTheMapAsItWas) {
         {"<m><t><cell row='-1'>x</cell></t></m>",
          "THalProperty.LoadFromXML: Wrong XML structure in Node: t, SubNode: cell"},
         {"<m><t><cell row='2000000000'>x</cell></t></m>",
+         "THalProperty.LoadFromXML: Wrong XML structure in Node: t, SubNode: cell"},
+        // Indexes each within its limit whose table is far larger than its cells.
+        {"<m><t><cell row='4100'>x</cell></t></m>",
+         "THalProperty.LoadFromXML: Wrong XML structure in Node: t, SubNode: cell"},
+        {"<m><t><cell col='5'>a</cell><cell row='144444'>c</cell></t></m>",
+         "THalProperty.LoadFromXML: Wrong XML structure in Node: t, SubNode: cell"},
+        {"<m><t><cell row='1048575' col='1'>x</cell></t></m>",
+         "THalProperty.LoadFromXML: Wrong XML structure in Node: t, SubNode: cell"},
+        {"<m><t><cell row='1024' col='1023'>x</cell></t></m>",
+         "THalProperty.LoadFromXML: Wrong XML structure in Node: t, SubNode: cell"},
+        {"<m><t><cell col='4095'>a</cell><cell row='1000'>b</cell></t></m>",
          "THalProperty.LoadFromXML: Wrong XML structure in Node: t, SubNode: cell"},
     };
     for (const auto& [xml, message] : cases) {

@@ -79,8 +79,11 @@ TIniText readFileOrNothing(const std::filesystem::path& aFile) {
 }  // namespace
 
 TFormSettings ReadFormSettings(const std::filesystem::path& aFile) {
-    const TIniText text = readFileOrNothing(aFile);
-    const TSettingsReader read(text);
+    return ReadFormSettings(readFileOrNothing(aFile));
+}
+
+TFormSettings ReadFormSettings(const TIniText& aText) {
+    const TSettingsReader read(aText);
     TFormSettings s;
     read.Text(kIp, s.ip);
     read.Number(kPort, s.port);

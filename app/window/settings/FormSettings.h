@@ -7,6 +7,8 @@
 
 namespace snmpwex::window {
 
+class TIniText;
+
 // The window's remembered controls, as the settings file holds them: raw numbers, so the
 // window applies its own selection rules (a list position beyond the list selects nothing,
 // a request kind outside 1..9 leaves "Read Device Uptime" checked).
@@ -38,6 +40,8 @@ struct TFormSettings {
 // its default; an integer key whose value is not a decimal number in the 32-bit range of the
 // window's spins and lists reads as its default too.
 TFormSettings ReadFormSettings(const std::filesystem::path& aFile);
+// The same from a settings text already read.
+TFormSettings ReadFormSettings(const TIniText& aText);
 
 // The "pass" and "key" lines of a settings file exactly as they stand in it (without the line
 // feed), so that a file can be rewritten without touching them.
