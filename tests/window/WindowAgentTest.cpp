@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -30,6 +31,7 @@
 #include "app/window/TestController.h"
 #include "framework/PlatformPaths.h"
 #include "tests/app/RunnerTestSupport.h"
+#include "tests/app/ScanTestSupport.h"
 #include "tests/support/Process.h"
 #include "tests/support/SnmpAgent.h"
 #include "tests/window/WindowTestSupport.h"
@@ -92,6 +94,7 @@ std::filesystem::path WindowAgentTest::scratch_;
 // Request kinds of the settings file.
 constexpr int kCustomOid = 3;
 constexpr int kUptime = 4;
+constexpr int kScanInterfaces = 5;
 constexpr int kWalk = 7;
 constexpr int kScript = 8;
 
@@ -266,6 +269,31 @@ TEST_F(WindowAgentTest, StopEndsAWalkAndTheNextTestStartsAfresh) {
     EXPECT_EQ(
         CountLines(next, "T: 1.3.6.1.4.1.99999.1.2.0 = \"fixed string value\" [ASN_OCTET_STR]"), 1);
     EXPECT_TRUE(w.dialogs().errors.empty());
+}
+
+// A device whose interface table never ends: Stop ends the scan, which closes with the
+// interfaces it found so far.
+TEST_F(WindowAgentTest, StopEndsAScanOfAnEndlessTable) {
+    snmpwex::test::ScriptedResponder device(snmpwex::test::EndlessTables);
+    TFormSettings s = Device(kScanInterfaces);
+    s.port = device.port();
+    s.community = "public";
+    ShownWindow w(s);
+    const TFormControls& c = w.controls();
+    test::Click(c.start);
+    ASSERT_TRUE(WaitUntil([&] { return device.requestCount() >= 100; }));
+    EXPECT_EQ(c.start->text(), "Stop");
+    test::Click(c.start);
+    ASSERT_TRUE(w.WaitForTestEnd());
+    const std::vector<std::string> lines = w.MaskedLog();
+    const auto canceled = std::find(lines.begin(), lines.end(), "Scan canceled by user");
+    ASSERT_NE(canceled, lines.end()) << ::testing::PrintToString(lines);
+    const auto found = std::find(canceled, lines.end(), "Found standard interfaces:");
+    ASSERT_NE(found, lines.end());
+    ASSERT_NE(found + 1, lines.end());
+    EXPECT_TRUE((found + 1)->starts_with("1: (001) port Traffic")) << *(found + 1);
+    EXPECT_EQ(CountLines(lines, "Testing standard interfaces..."), 0);
+    EXPECT_EQ(c.start->text(), "Start");
 }
 
 TEST_F(WindowAgentTest, StopEndsAScriptsLongSleepEarly) {
