@@ -297,7 +297,7 @@ void scanInterfaces(TRunner& aRunner) {
     aRunner.plain("");
     aRunner.plain("Testing standard interfaces...");
     for (const std::vector<std::string>& row : rows) {
-        if (StopsScanTesting(aRunner, check->Cut())) {
+        if (StopsScanTesting(aRunner)) {
             return;
         }
         const std::string index = IndexPart(row[0]);

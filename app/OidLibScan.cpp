@@ -151,7 +151,7 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
     aRunner.plain("");
     aRunner.plain("Testing OIDs...");
     for (const std::vector<std::string>& row : rows) {
-        if (StopsScanTesting(aRunner, check->Cut())) {
+        if (StopsScanTesting(aRunner)) {
             return;
         }
         const std::string column0 = Cell(row, kColumnOid);

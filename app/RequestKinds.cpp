@@ -35,13 +35,11 @@ void ReportScanCut(TRunner& aRunner, TScanCut aCut) {
     }
 }
 
-bool StopsScanTesting(TRunner& aRunner, TScanCut aCut) {
+bool StopsScanTesting(TRunner& aRunner) {
     if (!aRunner.StopRequested()) {
         return false;
     }
-    if (aCut != TScanCut::scStopped) {
-        aRunner.plain(kScanCanceled);
-    }
+    aRunner.plain(kScanCanceled);
     return true;
 }
 

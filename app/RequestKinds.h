@@ -42,8 +42,8 @@ void AttachScanToRunner(TRunner& aRunner, TScanCheck& aCheck) {
 // The log line of a scan that ended early. A scan cut at the row limit read the device only in
 // part, which counts as a failed read.
 void ReportScanCut(TRunner& aRunner, TScanCut aCut);
-// Whether Stop ends the reads that follow a scan's found list; the first time it does, the
-// cancel line is logged unless the scan itself was already canceled (aCut).
-bool StopsScanTesting(TRunner& aRunner, TScanCut aCut);
+// Whether Stop ends the reads that follow a scan's found list, logging the cancel line when it
+// does. A scan canceled itself never starts these reads.
+bool StopsScanTesting(TRunner& aRunner);
 
 }  // namespace snmpwex
