@@ -7,17 +7,11 @@ constexpr const char* kScanCanceled = "Scan canceled by user";
 }  // namespace
 
 std::map<TRequestKind, TRequestHandler> BuiltInRequestKinds() {
-    return {
-        {TRequestKind::rkUptime, RunSingleReadRequest},
-        {TRequestKind::rkCounter32, RunSingleReadRequest},
-        {TRequestKind::rkCounter64, RunSingleReadRequest},
-        {TRequestKind::rkCustomOid, RunSingleReadRequest},
-        {TRequestKind::rkWalk, RunWalkRequest},
-        {TRequestKind::rkScanInterfaces, RunInterfaceScanRequest},
-        {TRequestKind::rkMultigetTest, RunMultigetTestRequest},
-        {TRequestKind::rkOidLib, RunOidLibScanRequest},
-        {TRequestKind::rkScript, RunScriptRequest},
-    };
+    std::map<TRequestKind, TRequestHandler> kinds;
+    for (const TRequestKindEntry& entry : RequestKindTable()) {
+        kinds.emplace(entry.kind, entry.run);
+    }
+    return kinds;
 }
 
 void ReportScanCut(TRunner& aRunner, TScanCut aCut) {

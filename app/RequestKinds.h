@@ -1,32 +1,19 @@
-// Every request kind of the tester has one shape: a function that runs its branch of the test,
-// title line included, in a file of its own, registered in BuiltInRequestKinds().
+// What the request kinds share: the runner's table of their branches and the scans' hook-up to
+// the runner. Each request kind is a row of RequestKindTable.h and a file of its own.
 #pragma once
 
 #include <map>
 #include <string>
 
+#include "app/RequestKindTable.h"
 #include "app/Runner.h"
 #include "app/RunnerSettings.h"
 #include "checks/QorCheckMetaSNMP.h"
 
 namespace snmpwex {
 
-// The request kinds a runner starts with.
+// The request kinds a runner starts with: every row of the request kind table.
 std::map<TRequestKind, TRequestHandler> BuiltInRequestKinds();
-
-// "Read Device Uptime", "32-bit Traffic Counter:", "64-bit Traffic Counter:", "Custom OID:"
-// (SingleRead.cpp).
-void RunSingleReadRequest(TRunner& aRunner);
-// "Walk:" (WalkRequest.cpp).
-void RunWalkRequest(TRunner& aRunner);
-// "Scan Interfaces" (InterfaceScan.cpp).
-void RunInterfaceScanRequest(TRunner& aRunner);
-// "Multiget Test:" (MultigetTest.cpp).
-void RunMultigetTestRequest(TRunner& aRunner);
-// "Scan OIDLIB:" (OidLibScan.cpp).
-void RunOidLibScanRequest(TRunner& aRunner);
-// "Scan Script:" (ScriptRunner.cpp).
-void RunScriptRequest(TRunner& aRunner);
 
 // Feeds a scan check's progress lines and steps into the runner; the runner's Stop and its
 // row limit end the scan.

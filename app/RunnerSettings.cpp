@@ -5,15 +5,10 @@
 namespace snmpwex {
 
 const char* SnmpVersionText(TSnmpVersionChoice aVersion) {
-    switch (aVersion) {
-        case TSnmpVersionChoice::svV1:
-            return "SNMP v1";
-        case TSnmpVersionChoice::svV2c:
-            return "SNMP v2c";
-        case TSnmpVersionChoice::svV3:
-            return "SNMP v3";
-        case TSnmpVersionChoice::svNone:
-            break;
+    for (const TVersionChoiceEntry& entry : kVersionChoices) {
+        if (entry.choice == aVersion) {
+            return entry.label.data();
+        }
     }
     return "";
 }

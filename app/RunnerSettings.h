@@ -6,33 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "app/ReadAsChoices.h"
+#include "app/RequestKindTable.h"
 #include "app/SecurityChoices.h"
+#include "app/VersionChoices.h"
 #include "checks/CheckKeys.h"
 #include "snmpclient/LocalIpChoice.h"
 
 namespace snmpwex {
 
-enum class TRequestKind {
-    rkUptime,
-    rkCounter32,
-    rkCounter64,
-    rkScanInterfaces,
-    rkCustomOid,
-    rkWalk,
-    rkOidLib,
-    rkScript,
-    rkMultigetTest,
-};
-
-// Entries of the "SNMP Version:" list, in list order; svNone when nothing is selected (a
-// settings file with a position beyond the list).
-enum class TSnmpVersionChoice { svV1, svV2c, svV3, svNone };
-
 // Variables a GETBULK walk asks for per request (max-repetitions) unless told otherwise.
 inline constexpr std::int32_t kWalkBulkRepetitions = 25;
-
-// Entries of the "Read As:" list, in list order; raNone when nothing is selected.
-enum class TReadAs { raNone = -1, raString = 0, raInteger = 1, raFloat = 2, raHexBytes = 3 };
 
 struct TRunnerSettings {
     // "Local IP:": the selected entry ("Any" or an address) and the addresses listed after

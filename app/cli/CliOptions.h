@@ -59,7 +59,13 @@ struct TCliParseResult {
     std::string err;
 };
 
+// A usage error's text (without the program name and the hint at --help), or nothing.
+using TUsageError = std::optional<std::string>;
+
 // aArguments includes the program name as its first entry.
 TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInput& aSecrets);
+
+// Every option name of the command line with its dashes ("--host", "-h", ...).
+QStringList CliOptionNames();
 
 }  // namespace snmpwex::cli

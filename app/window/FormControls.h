@@ -4,6 +4,11 @@
 // of them needs to know how the window is laid out. The window owns the widgets.
 #pragma once
 
+#include <stdexcept>
+#include <vector>
+
+#include "app/RequestKindTable.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -16,6 +21,16 @@ namespace snmpwex::window {
 
 class TFileField;
 class TLogPane;
+
+// One row of "2. Select Request Type": the request's button and the field of its argument, if
+// it takes one (an index spin, a text field or a file field, by the kind's argument).
+struct TRequestRow {
+    TRequestKind kind;
+    QRadioButton* button = nullptr;
+    QSpinBox* index = nullptr;
+    QLineEdit* text = nullptr;
+    TFileField* file = nullptr;
+};
 
 struct TFormControls {
     // "1. Set SNMP Settings"
@@ -46,23 +61,19 @@ struct TFormControls {
     QCheckBox* hideDataType = nullptr;
     QComboBox* readAs = nullptr;
 
-    // "2. Select Request Type"
-    QRadioButton* uptime = nullptr;
-    QRadioButton* counter32 = nullptr;
-    QSpinBox* counter32Index = nullptr;
-    QRadioButton* counter64 = nullptr;
-    QSpinBox* counter64Index = nullptr;
-    QRadioButton* scanInterfaces = nullptr;
-    QRadioButton* customOid = nullptr;
-    QLineEdit* customOidText = nullptr;
-    QRadioButton* walk = nullptr;
-    QLineEdit* walkOid = nullptr;
-    QRadioButton* oidLib = nullptr;
-    TFileField* oidLibFile = nullptr;
-    QRadioButton* script = nullptr;
-    TFileField* scriptFile = nullptr;
-    QRadioButton* multiget = nullptr;
-    QSpinBox* multigetIndex = nullptr;
+    // "2. Select Request Type": one row per request kind, in the order of the request kind
+    // table.
+    std::vector<TRequestRow> requests;
+
+    // The row of a request kind; every kind of the table has one.
+    const TRequestRow& Request(TRequestKind aKind) const {
+        for (const TRequestRow& row : requests) {
+            if (row.kind == aKind) {
+                return row;
+            }
+        }
+        throw std::out_of_range("no window row for this request kind");
+    }
 
     // "3. Run Test"
     QPushButton* start = nullptr;

@@ -7,15 +7,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "app/VersionChoices.h"
 #include "values/TextTrim.h"
 
 namespace snmpwex::window {
-
-namespace {
-// Version list positions.
-constexpr int kV1 = 0;
-constexpr int kV3 = 2;
-}  // namespace
 
 // The field's text as the runner trims every setting: blanks and control characters (bytes up
 // to 32; in UTF-8 no other character contains such a byte).
@@ -31,10 +26,12 @@ TFormRules::TFormRules(const TFormControls& aControls, QObject* aParent)
     : QObject(aParent), FControls(aControls) {
     const TFormControls& c = FControls;
     connect(c.version, &QComboBox::currentIndexChanged, this, &TFormRules::ApplyVersionRules);
-    connect(c.customOidText, &QLineEdit::editingFinished, this,
-            [edit = c.customOidText] { edit->setText(TidyCustomOid(edit->text())); });
-    connect(c.walkOid, &QLineEdit::editingFinished, this,
-            [edit = c.walkOid] { edit->setText(TidyWalkOid(edit->text())); });
+    QLineEdit* customOid = c.Request(TRequestKind::rkCustomOid).text;
+    connect(customOid, &QLineEdit::editingFinished, this,
+            [customOid] { customOid->setText(TidyCustomOid(customOid->text())); });
+    QLineEdit* walkOid = c.Request(TRequestKind::rkWalk).text;
+    connect(walkOid, &QLineEdit::editingFinished, this,
+            [walkOid] { walkOid->setText(TidyWalkOid(walkOid->text())); });
     // Picking an entry counts even when it is the one shown, as a click on a radio button did.
     for (QComboBox* list : {c.auth, c.priv}) {
         connect(list, &QComboBox::activated, this, &TFormRules::snmpv3Touched);
@@ -53,8 +50,8 @@ bool TFormRules::eventFilter(QObject* aWatched, QEvent* aEvent) {
 
 void TFormRules::ApplyVersionRules() {
     const TFormControls& c = FControls;
-    const int v = c.version->currentIndex();
-    const bool v3 = v == kV3;
+    const TSnmpVersionChoice v = VersionChoiceAt(c.version->currentIndex());
+    const bool v3 = v == TSnmpVersionChoice::svV3;
     c.communityLabel->setText(v3 ? tr("SNMP User:") : tr("Community:"));
     // Disabled labels are drawn in the greyed text colour of the style.
     for (QLabel* label : {c.authLabel, c.authPassLabel, c.privPassLabel, c.privLabel}) {
@@ -64,9 +61,12 @@ void TFormRules::ApplyVersionRules() {
          std::initializer_list<QWidget*>{c.auth, c.priv, c.authPass, c.privPass}) {
         control->setEnabled(v3);
     }
-    c.counter64->setEnabled(v != kV1);
-    if (v == kV1 && c.counter64->isChecked()) {
-        c.counter32->setChecked(true);
+    // SNMP v1 has no 64-bit counters.
+    QRadioButton* counter64 = c.Request(TRequestKind::rkCounter64).button;
+    const bool v1 = v == TSnmpVersionChoice::svV1;
+    counter64->setEnabled(!v1);
+    if (v1 && counter64->isChecked()) {
+        c.Request(TRequestKind::rkCounter32).button->setChecked(true);
     }
 }
 

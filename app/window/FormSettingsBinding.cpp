@@ -1,8 +1,8 @@
 #include "app/window/FormSettingsBinding.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
+#include <optional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,12 +16,6 @@
 namespace snmpwex::window {
 
 namespace {
-
-// The request radio buttons in the order of the stored kinds 1..9.
-std::array<QRadioButton*, 9> KindButtons(const TFormControls& c) {
-    return {c.counter32, c.counter64, c.customOid, c.uptime,  c.scanInterfaces,
-            c.oidLib,    c.walk,      c.script,    c.multiget};
-}
 
 int SpinNumber(long long aValue) {
     return static_cast<int>(std::clamp<long long>(aValue, std::numeric_limits<int>::min(),
@@ -52,14 +46,14 @@ void ApplyToControls(const TFormSettings& s, const TFormControls& c) {
     c.address->setText(FromUtf8(s.ip));
     SetSpin(c.port, s.port);
     c.community->setText(FromUtf8(s.community));
-    const auto buttons = KindButtons(c);
-    const bool known = s.kind && *s.kind >= 1 && *s.kind <= static_cast<int>(buttons.size());
-    buttons[known ? static_cast<std::size_t>(*s.kind - 1) : 3]->setChecked(true);
-    SetSpin(c.counter32Index, s.counter32Index);
-    SetSpin(c.counter64Index, s.counter64Index);
-    c.customOidText->setText(FromUtf8(s.customOid));
+    // A number no request kind has leaves the design's choice, "Read Device Uptime".
+    const std::optional<TRequestKind> kind = s.kind ? RequestKindOfStored(*s.kind) : std::nullopt;
+    c.Request(kind.value_or(TRequestKind::rkUptime)).button->setChecked(true);
+    SetSpin(c.Request(TRequestKind::rkCounter32).index, s.counter32Index);
+    SetSpin(c.Request(TRequestKind::rkCounter64).index, s.counter64Index);
+    c.Request(TRequestKind::rkCustomOid).text->setText(FromUtf8(s.customOid));
     SetSpin(c.timeout, s.timeout);
-    c.walkOid->setText(FromUtf8(s.walkOid));
+    c.Request(TRequestKind::rkWalk).text->setText(FromUtf8(s.walkOid));
     c.walkBulk->setChecked(s.walkBulk);
     SelectPosition(c.localIp, s.bindIp);
     SelectPosition(c.version, s.version);
@@ -69,8 +63,8 @@ void ApplyToControls(const TFormSettings& s, const TFormControls& c) {
     c.authPass->setText(FromUtf8(s.authPass));
     c.privPass->setText(FromUtf8(s.privPass));
     c.context->setText(FromUtf8(s.context));
-    c.oidLibFile->setText(FromUtf8(s.oidLib));
-    c.scriptFile->setText(FromUtf8(s.script));
+    c.Request(TRequestKind::rkOidLib).file->setText(FromUtf8(s.oidLib));
+    c.Request(TRequestKind::rkScript).file->setText(FromUtf8(s.script));
 }
 
 TFormSettings FormSettingsOf(const TFormControls& c) {
@@ -79,16 +73,15 @@ TFormSettings FormSettingsOf(const TFormControls& c) {
     s.port = c.port->value();
     s.community = ToUtf8(c.community->text());
     s.kind.reset();
-    const auto buttons = KindButtons(c);
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        if (buttons[i]->isChecked()) {
-            s.kind = static_cast<int>(i) + 1;
+    for (const TRequestRow& row : c.requests) {
+        if (row.button->isChecked()) {
+            s.kind = RequestKindEntry(row.kind).storedKind;
         }
     }
-    s.counter32Index = c.counter32Index->value();
-    s.counter64Index = c.counter64Index->value();
-    s.customOid = ToUtf8(c.customOidText->text());
-    s.walkOid = ToUtf8(c.walkOid->text());
+    s.counter32Index = c.Request(TRequestKind::rkCounter32).index->value();
+    s.counter64Index = c.Request(TRequestKind::rkCounter64).index->value();
+    s.customOid = ToUtf8(c.Request(TRequestKind::rkCustomOid).text->text());
+    s.walkOid = ToUtf8(c.Request(TRequestKind::rkWalk).text->text());
     s.walkBulk = c.walkBulk->isChecked();
     s.timeout = c.timeout->value();
     s.bindIp = c.localIp->currentIndex();
@@ -97,8 +90,8 @@ TFormSettings FormSettingsOf(const TFormControls& c) {
     s.enc = static_cast<long long>(PrivChoiceAt(c.priv->currentIndex()));
     s.authPass = ToUtf8(c.authPass->text());
     s.privPass = ToUtf8(c.privPass->text());
-    s.oidLib = ToUtf8(c.oidLibFile->text());
-    s.script = ToUtf8(c.scriptFile->text());
+    s.oidLib = ToUtf8(c.Request(TRequestKind::rkOidLib).file->text());
+    s.script = ToUtf8(c.Request(TRequestKind::rkScript).file->text());
     s.context = ToUtf8(c.context->text());
     return s;
 }

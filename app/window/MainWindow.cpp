@@ -165,10 +165,12 @@ void TMainWindow::RestoreSettings() {
 void TMainWindow::closeEvent(QCloseEvent* aEvent) {
     if (!FClosed) {
         FClosed = true;
+        // Keeping the pass phrases may wait for the keyring in a nested event loop: a repeat
+        // tick in there would start a test in a closing window. Tests and timer stop first.
+        StopTests();
         if (FShown) {
             KeepSettings();
         }
-        StopTests();
     }
     aEvent->accept();
 }

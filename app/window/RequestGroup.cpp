@@ -1,7 +1,5 @@
 #include "app/window/RequestGroup.h"
 
-#include <functional>
-
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -13,6 +11,30 @@
 
 namespace snmpwex::window {
 
+namespace {
+
+QString Text(std::string_view aText) {
+    return QString::fromUtf8(aText.data(), static_cast<qsizetype>(aText.size()));
+}
+
+// The field of a request's argument, filled into its row; nothing for a request without one.
+QWidget* NewArgumentField(const TRequestKindEntry& aEntry, TRequestRow& aRow, QWidget* aParent) {
+    switch (aEntry.argument) {
+        case TRequestArgument::argInterfaceIndex:
+            return aRow.index = NewSpinField(1, aParent);
+        case TRequestArgument::argOid:
+            return aRow.text = new QLineEdit(aParent);
+        case TRequestArgument::argFile:
+            return aRow.file =
+                       new TFileField(Text(aEntry.fileFilter), Text(aEntry.fileSuffix), aParent);
+        case TRequestArgument::argNone:
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 TSectionBox* NewRequestGroup(TFormControls& c, QWidget* aParent) {
     auto* box = new TSectionBox(QObject::tr("2. Select Request Type"), aParent);
     QWidget* w = box->content();
@@ -22,54 +44,25 @@ TSectionBox* NewRequestGroup(TFormControls& c, QWidget* aParent) {
     grid->setVerticalSpacing(4);
     grid->setColumnStretch(1, 1);
     auto* kinds = new QButtonGroup(box);
+    c.requests.clear();
     int row = 0;
-    // A request and its parameter, one row each; the parameter is made after the button so
-    // that it follows the button in the tab order.
-    const auto addRequest = [&](QRadioButton*& aButton, const QString& aText,
-                                const std::function<QWidget*()>& aNewField = nullptr,
-                                bool aWide = false) {
-        aButton = new QRadioButton(aText, w);
-        kinds->addButton(aButton);
-        QWidget* field = aNewField ? aNewField() : nullptr;
+    for (const TRequestKindEntry& entry : RequestKindTable()) {
+        TRequestRow& request = c.requests.emplace_back(TRequestRow{entry.kind});
+        // The field is made after the button so that it follows the button in the tab order.
+        request.button = new QRadioButton(Text(entry.windowLabel), w);
+        kinds->addButton(request.button);
+        QWidget* field = NewArgumentField(entry, request, w);
         if (field == nullptr) {
-            grid->addWidget(aButton, row, 0, 1, 2);
+            grid->addWidget(request.button, row, 0, 1, 2);
         } else {
-            grid->addWidget(aButton, row, 0);
-            grid->addWidget(field, row, 1, aWide ? Qt::Alignment() : Qt::AlignLeft);
+            // Spins keep their size; text and file fields take the width of the group.
+            const bool wide = request.index == nullptr;
+            grid->addWidget(request.button, row, 0);
+            grid->addWidget(field, row, 1, wide ? Qt::Alignment() : Qt::AlignLeft);
         }
         ++row;
-    };
-    const auto spin = [&](QSpinBox*& aSpin) {
-        return [&aSpin, w] {
-            aSpin = NewSpinField(1, w);
-            return aSpin;
-        };
-    };
-
-    addRequest(c.uptime, QObject::tr("Read Device Uptime"));
-    addRequest(c.counter32, QObject::tr("32-bit Traffic Counter:"), spin(c.counter32Index));
-    addRequest(c.counter64, QObject::tr("64-bit Traffic Counter:"), spin(c.counter64Index));
-    addRequest(c.scanInterfaces, QObject::tr("Scan Interfaces"));
-    addRequest(
-        c.customOid, QObject::tr("Custom OID:"), [&] { return c.customOidText = new QLineEdit(w); },
-        true);
-    addRequest(
-        c.walk, QObject::tr("Walk:"), [&] { return c.walkOid = new QLineEdit(w); }, true);
-    addRequest(
-        c.oidLib, QObject::tr("Scan OIDLIB:"),
-        [&] {
-            return c.oidLibFile = new TFileField(QString::fromLatin1(kOidLibFilter), QString(), w);
-        },
-        true);
-    addRequest(
-        c.script, QObject::tr("Scan Script:"),
-        [&] {
-            return c.scriptFile =
-                       new TFileField(QString::fromLatin1(kScriptFilter), QStringLiteral("txt"), w);
-        },
-        true);
-    addRequest(c.multiget, QObject::tr("Multiget Test:"), spin(c.multigetIndex));
-    c.uptime->setChecked(true);
+    }
+    c.Request(TRequestKind::rkUptime).button->setChecked(true);
     return box;
 }
 

@@ -1,5 +1,5 @@
-// "2. Select Request Type": the nine request kinds, one exclusive group, each with its
-// parameter beside it.
+// "2. Select Request Type": one row per request kind of the request kind table, one exclusive
+// group, each with its argument's field beside it.
 #pragma once
 
 #include "app/window/FormControls.h"
@@ -9,9 +9,6 @@ class QWidget;
 namespace snmpwex::window {
 
 class TSectionBox;
-
-inline constexpr const char* kOidLibFilter = "OIDLIBs (*.oidlib)";
-inline constexpr const char* kScriptFilter = "Wexbench Script  (*.txt)";
 
 TSectionBox* NewRequestGroup(TFormControls& aControls, QWidget* aParent);
 

@@ -6,7 +6,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "app/ReadAsChoices.h"
 #include "app/SecurityChoices.h"
+#include "app/VersionChoices.h"
 #include "app/window/FileField.h"
 
 namespace snmpwex::window {
@@ -17,48 +19,29 @@ std::string Text(const QLineEdit* aEdit) {
     return aEdit->text().toStdString();
 }
 
-// List positions beyond the version entries (none selected) give svNone.
-TSnmpVersionChoice Version(const QComboBox* aList) {
-    switch (aList->currentIndex()) {
-        case 0:
-            return TSnmpVersionChoice::svV1;
-        case 1:
-            return TSnmpVersionChoice::svV2c;
-        case 2:
-            return TSnmpVersionChoice::svV3;
-        default:
-            return TSnmpVersionChoice::svNone;
+// The argument fields of every request row into the settings each request kind reads.
+void ReadRequestArguments(const TFormControls& c, TRunnerSettings& s) {
+    for (const TRequestRow& row : c.requests) {
+        const TRequestKindEntry& entry = RequestKindEntry(row.kind);
+        if (row.index != nullptr) {
+            s.*entry.indexSetting = row.index->value();
+        } else if (row.text != nullptr) {
+            s.*entry.textSetting = Text(row.text);
+        } else if (row.file != nullptr) {
+            s.*entry.textSetting = row.file->text().toStdString();
+        }
     }
-}
-
-TReadAs ReadAs(const QComboBox* aList) {
-    const int index = aList->currentIndex();
-    if (index < 0 || index > static_cast<int>(TReadAs::raHexBytes)) {
-        return TReadAs::raNone;
-    }
-    return static_cast<TReadAs>(index);
 }
 
 }  // namespace
 
 TRequestKind TRunnerSettingsReader::Request() const {
-    const TFormControls& c = FControls;
-    const std::pair<const QRadioButton*, TRequestKind> kinds[] = {
-        {c.counter32, TRequestKind::rkCounter32},
-        {c.counter64, TRequestKind::rkCounter64},
-        {c.scanInterfaces, TRequestKind::rkScanInterfaces},
-        {c.customOid, TRequestKind::rkCustomOid},
-        {c.walk, TRequestKind::rkWalk},
-        {c.oidLib, TRequestKind::rkOidLib},
-        {c.script, TRequestKind::rkScript},
-        {c.multiget, TRequestKind::rkMultigetTest},
-    };
-    for (const auto& [button, kind] : kinds) {
-        if (button->isChecked()) {
-            return kind;
+    for (const TRequestRow& row : FControls.requests) {
+        if (row.button->isChecked()) {
+            return row.kind;
         }
     }
-    // "Read Device Uptime", and the single read the test falls back to with nothing checked.
+    // The single read the test falls back to with nothing checked.
     return TRequestKind::rkUptime;
 }
 
@@ -75,7 +58,7 @@ TRunnerSettings TRunnerSettingsReader::Read() const {
     s.address = Text(c.address);
     s.port = c.port->value();
     s.ipv6 = c.ipv6->isChecked();
-    s.version = Version(c.version);
+    s.version = VersionChoiceAt(c.version->currentIndex());
     s.community = Text(c.community);
     s.auth = AuthChoiceAt(c.auth->currentIndex());
     s.authPass = Text(c.authPass);
@@ -90,16 +73,10 @@ TRunnerSettings TRunnerSettingsReader::Read() const {
     s.useGetNext = c.useGetNext->isChecked();
     s.walkBulk = c.walkBulk->isChecked();
     s.hideDataType = c.hideDataType->isChecked();
-    s.readAs = ReadAs(c.readAs);
+    s.readAs = ReadAsAt(c.readAs->currentIndex());
     s.logRawPackets = c.logRawPackets->isChecked();
     s.request = Request();
-    s.counter32Index = c.counter32Index->value();
-    s.counter64Index = c.counter64Index->value();
-    s.multigetIndex = c.multigetIndex->value();
-    s.customOid = Text(c.customOidText);
-    s.walkOid = Text(c.walkOid);
-    s.oidLibFile = c.oidLibFile->text().toStdString();
-    s.scriptFile = c.scriptFile->text().toStdString();
+    ReadRequestArguments(c, s);
     const TRepeatSetting repeat = Repeat();
     s.repeat = repeat.enabled;
     s.repeatSeconds = repeat.seconds;

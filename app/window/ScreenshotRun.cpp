@@ -19,7 +19,7 @@ TScreenshotRun::TScreenshotRun(TMainWindow& aWindow, QString aFile)
 }
 
 void TScreenshotRun::Start() {
-    FWindow.Controls().uptime->setChecked(true);
+    FWindow.Controls().Request(TRequestKind::rkUptime).button->setChecked(true);
     FWindow.Controls().start->click();
     QTimer::singleShot(kTimeLimit, this, &TScreenshotRun::GiveUp);
 }

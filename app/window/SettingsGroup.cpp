@@ -57,30 +57,35 @@ QLabel* NewLabel(const QString& aText, QWidget* aBuddy, QWidget* aParent) {
     return label;
 }
 
-}  // namespace
+// Rows of a label and its field in a two-column grid, top to bottom.
+class TRowGrid {
+  public:
+    explicit TRowGrid(QWidget* aParent) : FParent(aParent), FGrid(new QGridLayout(aParent)) {
+        FGrid->setContentsMargins(0, 0, 0, 0);
+        FGrid->setHorizontalSpacing(8);
+        FGrid->setVerticalSpacing(4);
+        FGrid->setColumnStretch(1, 1);
+    }
+    QWidget* Parent() const { return FParent; }
+    // A row of a label for aField and the field itself (or the row that holds it, aWidget).
+    QLabel* Add(const QString& aLabel, QWidget* aField, QWidget* aWidget = nullptr) {
+        QLabel* label = NewLabel(aLabel, aField, FParent);
+        FGrid->addWidget(label, FRow, 0);
+        FGrid->addWidget(aWidget != nullptr ? aWidget : aField, FRow, 1);
+        ++FRow;
+        return label;
+    }
+    void AddAcross(QWidget* aWidget) { FGrid->addWidget(aWidget, FRow++, 0, 1, 2); }
 
-TSectionBox* NewSettingsGroup(TFormControls& c, const QStringList& aLocalIps, QWidget* aParent) {
-    auto* box = new TSectionBox(QObject::tr("1. Set SNMP Settings"), aParent);
-    QWidget* w = box->content();
-    auto* grid = new QGridLayout(w);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(4);
-    grid->setColumnStretch(1, 1);
-    int row = 0;
-    const auto addRow = [&](QLabel* aLabel, QWidget* aField) {
-        grid->addWidget(aLabel, row, 0);
-        grid->addWidget(aField, row, 1);
-        ++row;
-    };
+  private:
+    QWidget* FParent;
+    QGridLayout* FGrid;
+    int FRow = 0;
+};
 
-    c.localIp = new QComboBox(w);
-    c.localIp->addItem(QString::fromLatin1(kLocalIpAny));
-    c.localIp->addItems(aLocalIps);
-    c.localIp->setCurrentIndex(0);
-    addRow(NewLabel(QObject::tr("Local IP:"), c.localIp, w), c.localIp);
-
-    auto* device = new QWidget(w);
+// Address, port and the v4/v6 choice on one row.
+QWidget* NewDeviceRow(TFormControls& c, QWidget* aParent) {
+    auto* device = new QWidget(aParent);
     auto* deviceRow = new QHBoxLayout(device);
     deviceRow->setContentsMargins(0, 0, 0, 0);
     c.address = new QLineEdit(device);
@@ -90,37 +95,12 @@ TSectionBox* NewSettingsGroup(TFormControls& c, const QStringList& aLocalIps, QW
     deviceRow->addWidget(c.port);
     deviceRow->addWidget(
         NewRadioPair(c.ipv4, QObject::tr("v4"), c.ipv6, QObject::tr("v6"), device));
-    addRow(NewLabel(QObject::tr("Device IP/Port:"), c.address, w), device);
+    return device;
+}
 
-    c.version = new QComboBox(w);
-    c.version->addItems({QObject::tr("SNMP v1"), QObject::tr("SNMP v2c"), QObject::tr("SNMP v3")});
-    c.version->setCurrentIndex(0);
-    addRow(NewLabel(QObject::tr("SNMP Version:"), c.version, w), c.version);
-
-    c.community = new QLineEdit(QStringLiteral("public"), w);
-    c.communityLabel = NewLabel(QObject::tr("Community:"), c.community, w);
-    addRow(c.communityLabel, c.community);
-
-    c.auth = NewChoiceList(kAuthChoices, w);
-    c.authLabel = NewLabel(QObject::tr("Authentication:"), c.auth, w);
-    addRow(c.authLabel, c.auth);
-
-    c.authPass = new QLineEdit(w);
-    c.authPass->setEchoMode(QLineEdit::Password);
-    c.authPassLabel = NewLabel(QObject::tr("Password:"), c.authPass, w);
-    addRow(c.authPassLabel, c.authPass);
-
-    c.priv = NewChoiceList(kPrivChoices, w);
-    c.privLabel = NewLabel(QObject::tr("Encryption:"), c.priv, w);
-    addRow(c.privLabel, c.priv);
-
-    c.privPass = new QLineEdit(w);
-    c.privPass->setEchoMode(QLineEdit::Password);
-    c.privPassLabel = NewLabel(QObject::tr("v3 Encryption Key:"), c.privPass, w);
-    addRow(c.privPassLabel, c.privPass);
-
-    // Context and time-out share a row: the column must fit the window's smallest height.
-    auto* contextRow = new QWidget(w);
+// Context and time-out share a row: the column must fit the window's smallest height.
+QWidget* NewContextRow(TFormControls& c, QWidget* aParent) {
+    auto* contextRow = new QWidget(aParent);
     auto* contextLayout = new QHBoxLayout(contextRow);
     contextLayout->setContentsMargins(0, 0, 0, 0);
     c.context = new QLineEdit(contextRow);
@@ -131,15 +111,35 @@ TSectionBox* NewSettingsGroup(TFormControls& c, const QStringList& aLocalIps, QW
     contextLayout->addSpacing(8);
     contextLayout->addWidget(timeoutLabel);
     contextLayout->addWidget(c.timeout);
-    addRow(NewLabel(QObject::tr("Context:"), c.context, w), contextRow);
+    return contextRow;
+}
 
-    auto* advanced = new QLabel(QObject::tr("Advanced Settings"), w);
-    QFont heading = advanced->font();
-    heading.setBold(true);
-    advanced->setFont(heading);
-    grid->addWidget(advanced, row++, 0, 1, 2);
+// The SNMPv3 credentials: algorithms and pass phrases, enabled by the version rules.
+void AddSnmpv3Rows(TFormControls& c, TRowGrid& aGrid) {
+    QWidget* w = aGrid.Parent();
+    c.auth = NewChoiceList(kAuthChoices, w);
+    c.authLabel = aGrid.Add(QObject::tr("Authentication:"), c.auth);
+    c.authPass = new QLineEdit(w);
+    c.authPass->setEchoMode(QLineEdit::Password);
+    c.authPassLabel = aGrid.Add(QObject::tr("Password:"), c.authPass);
+    c.priv = NewChoiceList(kPrivChoices, w);
+    c.privLabel = aGrid.Add(QObject::tr("Encryption:"), c.priv);
+    c.privPass = new QLineEdit(w);
+    c.privPass->setEchoMode(QLineEdit::Password);
+    c.privPassLabel = aGrid.Add(QObject::tr("v3 Encryption Key:"), c.privPass);
+}
 
-    auto* options = new QWidget(w);
+QLabel* NewHeading(const QString& aText, QWidget* aParent) {
+    auto* heading = new QLabel(aText, aParent);
+    QFont font = heading->font();
+    font.setBold(true);
+    heading->setFont(font);
+    return heading;
+}
+
+// The check boxes under "Advanced Settings", three to a row.
+QWidget* NewAdvancedOptions(TFormControls& c, QWidget* aParent) {
+    auto* options = new QWidget(aParent);
     auto* optionGrid = new QGridLayout(options);
     optionGrid->setContentsMargins(0, 0, 0, 0);
     optionGrid->setVerticalSpacing(4);
@@ -157,13 +157,35 @@ TSectionBox* NewSettingsGroup(TFormControls& c, const QStringList& aLocalIps, QW
     optionGrid->addWidget(c.useGetNext, 1, 1);
     optionGrid->addWidget(c.walkBulk, 1, 2);
     optionGrid->addWidget(c.hideDataType, 2, 0, 1, 3);
-    grid->addWidget(options, row++, 0, 1, 2);
+    return options;
+}
 
-    c.readAs = new QComboBox(w);
-    c.readAs->addItems({QObject::tr("String"), QObject::tr("Integer"), QObject::tr("Float"),
-                        QObject::tr("Hex Bytes")});
-    c.readAs->setCurrentIndex(0);
-    addRow(NewLabel(QObject::tr("Read As:"), c.readAs, w), c.readAs);
+}  // namespace
+
+TSectionBox* NewSettingsGroup(TFormControls& c, const QStringList& aLocalIps, QWidget* aParent) {
+    auto* box = new TSectionBox(QObject::tr("1. Set SNMP Settings"), aParent);
+    QWidget* w = box->content();
+    TRowGrid grid(w);
+
+    c.localIp = new QComboBox(w);
+    c.localIp->addItem(QString::fromLatin1(kLocalIpAny));
+    c.localIp->addItems(aLocalIps);
+    c.localIp->setCurrentIndex(0);
+    grid.Add(QObject::tr("Local IP:"), c.localIp);
+    QWidget* device = NewDeviceRow(c, w);
+    grid.Add(QObject::tr("Device IP/Port:"), c.address, device);
+    c.version = NewChoiceList(kVersionChoices, w);
+    grid.Add(QObject::tr("SNMP Version:"), c.version);
+    c.community = new QLineEdit(QStringLiteral("public"), w);
+    c.communityLabel = grid.Add(QObject::tr("Community:"), c.community);
+    AddSnmpv3Rows(c, grid);
+    QWidget* contextRow = NewContextRow(c, w);
+    grid.Add(QObject::tr("Context:"), c.context, contextRow);
+
+    grid.AddAcross(NewHeading(QObject::tr("Advanced Settings"), w));
+    grid.AddAcross(NewAdvancedOptions(c, w));
+    c.readAs = NewChoiceList(kReadAsChoices, w);
+    grid.Add(QObject::tr("Read As:"), c.readAs);
     return box;
 }
 

@@ -3,6 +3,9 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include "app/ChoiceTable.h"
+#include "app/VersionChoices.h"
+
 namespace snmpwex::window {
 
 namespace {
@@ -39,7 +42,9 @@ TWindowOptions ParseWindowOptions(const QStringList& aArguments) {
     const QCommandLineOption help(QStringList{"h", "help"}, "Show this help.");
     const QCommandLineOption host("host", "Device address or host name.", "ADDRESS");
     const QCommandLineOption port("port", "SNMP port of the device (1 to 65535).", "N");
-    const QCommandLineOption version("version", "SNMP version: 1, 2c or 3.", "1|2c|3");
+    const QCommandLineOption version(
+        "version", "SNMP version: " + QString::fromStdString(ChoiceWordList(kVersionChoices)) + ".",
+        "1|2c|3");
     const QCommandLineOption community(QStringList{"community", "user"},
                                        "Community, or the SNMPv3 user.", "TEXT");
     parser.addOptions({help, host, port, version, community});
@@ -68,12 +73,13 @@ TWindowOptions ParseWindowOptions(const QStringList& aArguments) {
     }
     if (parser.isSet(version)) {
         const QString text = parser.value(version).toLower();
-        const QStringList versions{"1", "2c", "3"};
-        const qsizetype position = versions.indexOf(text);
-        if (position < 0) {
-            return Usage("--version must be 1, 2c or 3: '" + text + "'");
+        const TVersionChoiceEntry* entry = ChoiceEntryOfWord(kVersionChoices, text.toStdString());
+        if (entry == nullptr) {
+            return Usage("--version must be " +
+                         QString::fromStdString(ChoiceWordList(kVersionChoices)) + ": '" + text +
+                         "'");
         }
-        preset.version = position;
+        preset.version = VersionPosition(entry->choice);
     }
     if (parser.isSet(community)) {
         preset.community = parser.value(community).toStdString();

@@ -2,10 +2,13 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -14,7 +17,11 @@
 #include <gtest/gtest.h>
 #include <QStringList>
 
+#include "app/ReadAsChoices.h"
+#include "app/RequestKindTable.h"
 #include "app/Runner.h"
+#include "app/SecurityChoices.h"
+#include "app/VersionChoices.h"
 #include "app/cli/CliHost.h"
 #include "app/cli/CliOptions.h"
 #include "tests/app/RunnerTestSupport.h"
@@ -617,6 +624,93 @@ TEST(CliOptions, CheckIsOffUnlessAskedFor) {
     r = Parse(args);
     ASSERT_TRUE(r.command) << r.err;
     EXPECT_TRUE(r.command->check);
+}
+
+// The bash completion is plain shell; it offers what the tables and the option list hold.
+class CompletionFile {
+  public:
+    CompletionFile() {
+        std::ifstream in(SNMPWEX_COMPLETION_FILE);
+        std::stringstream text;
+        text << in.rdbuf();
+        FText = text.str();
+    }
+    bool Read() const { return !FText.empty(); }
+    // The words of the first match of aPattern's group 1, split at blanks and "||".
+    std::set<std::string> Words(const std::string& aPattern) const {
+        std::smatch match;
+        std::set<std::string> words;
+        if (std::regex_search(FText, match, std::regex(aPattern))) {
+            std::istringstream in(match[1].str());
+            for (std::string word; in >> word;) {
+                if (word != "||" && word != "==" && word != "$request") {
+                    words.insert(word);
+                }
+            }
+        }
+        return words;
+    }
+
+  private:
+    std::string FText;
+};
+
+template <typename TEntries>
+std::set<std::string> CliWords(const TEntries& aEntries) {
+    std::set<std::string> words;
+    for (const auto& entry : aEntries) {
+        words.emplace(entry.cliWord);
+    }
+    return words;
+}
+
+TEST(CliOptions, CompletionOffersWhatTheTablesAndOptionsHold) {
+    const CompletionFile completion;
+    ASSERT_TRUE(completion.Read()) << SNMPWEX_COMPLETION_FILE;
+    EXPECT_EQ(completion.Words(R"re(local requests="([^"]*)")re"), CliWords(RequestKindTable()));
+    std::set<std::string> fileRequests;
+    for (const TRequestKindEntry& entry : RequestKindTable()) {
+        if (entry.argument == TRequestArgument::argFile) {
+            fileRequests.emplace(entry.cliWord);
+        }
+    }
+    EXPECT_EQ(
+        completion.Words(
+            R"re(elif \[\[ (\$request == [^\]]*) \]\]; then\s+mapfile -t COMPREPLY < <\(compgen -f)re"),
+        fileRequests);
+    const auto choices = [&](const std::string& aOption) {
+        return completion.Words(R"re(\n\s*)re" + aOption +
+                                R"re(\)\s+mapfile -t COMPREPLY < <\(compgen -W "([^"]*)")re");
+    };
+    EXPECT_EQ(choices("--version"), CliWords(kVersionChoices));
+    EXPECT_EQ(choices("--auth"), CliWords(kAuthChoices));
+    EXPECT_EQ(choices("--priv"), CliWords(kPrivChoices));
+    EXPECT_EQ(choices("--read-as"), CliWords(kReadAsChoices));
+
+    std::set<std::string> longOptions;
+    for (const QString& name : CliOptionNames()) {
+        if (name.startsWith("--")) {
+            longOptions.insert(name.toStdString());
+        }
+    }
+    EXPECT_EQ(completion.Words(R"re(local options="([^"]*)")re"), longOptions);
+}
+
+// The help lists every request of the table with its argument, in the table's order.
+TEST(CliOptions, HelpListsEveryRequestWithItsArgument) {
+    const TCliParseResult r = Parse({"--help"});
+    std::size_t previous = 0;
+    for (const TRequestKindEntry& entry : RequestKindTable()) {
+        std::string usage = "\n  " + std::string(entry.cliWord);
+        if (!ArgumentName(entry.argument).empty()) {
+            usage += " " + std::string(ArgumentName(entry.argument));
+        }
+        const std::size_t at = r.out.find(usage + "  ");
+        ASSERT_NE(at, std::string::npos) << usage << "\n" << r.out;
+        EXPECT_GT(at, previous) << usage;
+        EXPECT_NE(r.out.find(std::string(entry.help), at), std::string::npos) << entry.help;
+        previous = at;
+    }
 }
 
 }  // namespace

@@ -145,13 +145,13 @@ TEST_F(WindowAgentTest, ShowsTheSameLinesAsTheCommandLine) {
     };
     const std::vector<Case> cases{
         {"uptime",
-         [](const TFormControls& c) { c.uptime->setChecked(true); },
+         [](const TFormControls& c) { c.Request(TRequestKind::rkUptime).button->setChecked(true); },
          with(v2c, {"uptime"}),
          {}},
         {"walk",
          [](const TFormControls& c) {
-             c.walk->setChecked(true);
-             test::TypeInto(c.walkOid, "1.3.6.1.4.1.99999.1");
+             c.Request(TRequestKind::rkWalk).button->setChecked(true);
+             test::TypeInto(c.Request(TRequestKind::rkWalk).text, "1.3.6.1.4.1.99999.1");
          },
          with(v2c, {"walk", "1.3.6.1.4.1.99999.1"}),
          {}},
@@ -165,8 +165,8 @@ TEST_F(WindowAgentTest, ShowsTheSameLinesAsTheCommandLine) {
                             QString::fromUtf8(user.authPass.data(), user.authPass.size()));
              test::TypeInto(c.privPass,
                             QString::fromUtf8(user.privPass.data(), user.privPass.size()));
-             c.customOid->setChecked(true);
-             test::TypeInto(c.customOidText, "1.3.6.1.2.1.1.5.0");
+             c.Request(TRequestKind::rkCustomOid).button->setChecked(true);
+             test::TypeInto(c.Request(TRequestKind::rkCustomOid).text, "1.3.6.1.2.1.1.5.0");
          },
          {SNMPWEX_CLI_PATH, "--host", "127.0.0.1", "--port", port, "--version", "3", "--user",
           std::string(user.name), "--auth", "sha", "--priv", "aes", "get", "1.3.6.1.2.1.1.5.0"},
@@ -182,8 +182,8 @@ TEST_F(WindowAgentTest, ShowsTheSameLinesAsTheCommandLine) {
                             QString::fromUtf8(strong.authPass.data(), strong.authPass.size()));
              test::TypeInto(c.privPass,
                             QString::fromUtf8(strong.privPass.data(), strong.privPass.size()));
-             c.customOid->setChecked(true);
-             test::TypeInto(c.customOidText, "1.3.6.1.2.1.1.5.0");
+             c.Request(TRequestKind::rkCustomOid).button->setChecked(true);
+             test::TypeInto(c.Request(TRequestKind::rkCustomOid).text, "1.3.6.1.2.1.1.5.0");
          },
          {SNMPWEX_CLI_PATH, "--host", "127.0.0.1", "--port", port, "--version", "3", "--user",
           std::string(strong.name), "--auth", "sha512", "--priv", "aes256c", "get",
@@ -262,7 +262,7 @@ TEST_F(WindowAgentTest, StopEndsAWalkAndTheNextTestStartsAfresh) {
 
     test::Click(c.clearLog);
     test::Click(c.slow);
-    test::TypeInto(c.walkOid, "1.3.6.1.4.1.99999.1");
+    test::TypeInto(c.Request(TRequestKind::rkWalk).text, "1.3.6.1.4.1.99999.1");
     ASSERT_TRUE(w.RunTest());
     const std::vector<std::string> next = w.MaskedLog();
     EXPECT_EQ(CountLines(next, "T: Walk canceled by user"), 0);
@@ -395,6 +395,33 @@ TEST_F(WindowAgentTest, TicksThatComeDuringATestAreSkippedAndStopSwitchesTheTime
     EXPECT_EQ(CountLines(w.MaskedLog(), kNewTest), 1);
 }
 
+// Keeping the settings on close may wait for the keyring in a nested event loop; the repeat
+// timer is off and no test runs by then, so no tick starts a test in the closing window.
+TEST_F(WindowAgentTest, ClosingStopsTheRepeatTimerBeforeTheSettingsAreKept) {
+    ShownWindow w(Device(kUptime));
+    const TFormControls& c = w.controls();
+    test::Click(c.repeat);
+    c.repeatSeconds->setValue(1);
+    test::Click(c.start);
+    ASSERT_TRUE(WaitUntil([&] { return w.TestsFinished() >= 1; }));
+    int finishedWhenSaving = -1;
+    bool timerArmedWhenSaving = true;
+    bool runningWhenSaving = true;
+    w.store().whileSaving = [&] {
+        timerArmedWhenSaving = w.window().Tests().RepeatTimerArmed();
+        finishedWhenSaving = w.TestsFinished();
+        // Two ticks of the timer would fall in here.
+        QTest::qWait(2500);
+        runningWhenSaving = w.window().Tests().Runner().IsRunning();
+    };
+    w.Close();
+    ASSERT_EQ(w.store().saved.size(), 1u);
+    EXPECT_FALSE(timerArmedWhenSaving);
+    EXPECT_FALSE(runningWhenSaving);
+    EXPECT_EQ(w.TestsFinished(), finishedWhenSaving);
+    EXPECT_EQ(CountLines(w.MaskedLog(), kNewTest), finishedWhenSaving);
+}
+
 // An interface scan writes each progress text as a plain line "<date> <time> <text>" and hands
 // it to the status bar; the bar keeps the last one after the scan.
 TEST_F(WindowAgentTest, ScanProgressReachesTheStatusBar) {
@@ -505,7 +532,7 @@ TEST_F(WindowAgentTest, BadInputGivesTheDialogOrLogLineAndTheWindowCarriesOn) {
         EXPECT_TRUE(w.controls().saveLog->isEnabled()) << k.name;
         // The window runs the next test as usual.
         w.controls().address->setText("127.0.0.1");
-        w.controls().uptime->setChecked(true);
+        w.controls().Request(TRequestKind::rkUptime).button->setChecked(true);
         ASSERT_TRUE(w.RunTest()) << k.name;
         EXPECT_EQ(CountLines(w.MaskedLog(), "T: Done"), 1) << k.name;
     }

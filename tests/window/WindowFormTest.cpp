@@ -93,11 +93,15 @@ std::map<std::string, std::string> ControlState(const TFormControls& c) {
     s["hideDataType"] = OnOff(c.hideDataType->isChecked());
     s["readAs"] = Str(c.readAs->currentText());
     const std::pair<const char*, QRadioButton*> requests[] = {
-        {"uptime", c.uptime},       {"counter32", c.counter32},
-        {"counter64", c.counter64}, {"scanInterfaces", c.scanInterfaces},
-        {"customOid", c.customOid}, {"walk", c.walk},
-        {"oidLib", c.oidLib},       {"script", c.script},
-        {"multiget", c.multiget}};
+        {"uptime", c.Request(TRequestKind::rkUptime).button},
+        {"counter32", c.Request(TRequestKind::rkCounter32).button},
+        {"counter64", c.Request(TRequestKind::rkCounter64).button},
+        {"scanInterfaces", c.Request(TRequestKind::rkScanInterfaces).button},
+        {"customOid", c.Request(TRequestKind::rkCustomOid).button},
+        {"walk", c.Request(TRequestKind::rkWalk).button},
+        {"oidLib", c.Request(TRequestKind::rkOidLib).button},
+        {"script", c.Request(TRequestKind::rkScript).button},
+        {"multiget", c.Request(TRequestKind::rkMultigetTest).button}};
     std::string checked;
     for (const auto& [name, button] : requests) {
         if (button->isChecked()) {
@@ -105,13 +109,13 @@ std::map<std::string, std::string> ControlState(const TFormControls& c) {
         }
     }
     s["request"] = checked;
-    s["counter32Index"] = Spin(c.counter32Index);
-    s["counter64Index"] = Spin(c.counter64Index);
-    s["customOidText"] = Str(c.customOidText->text());
-    s["walkOid"] = Str(c.walkOid->text());
-    s["oidLibFile"] = Str(c.oidLibFile->text());
-    s["scriptFile"] = Str(c.scriptFile->text());
-    s["multigetIndex"] = Spin(c.multigetIndex);
+    s["counter32Index"] = Spin(c.Request(TRequestKind::rkCounter32).index);
+    s["counter64Index"] = Spin(c.Request(TRequestKind::rkCounter64).index);
+    s["customOidText"] = Str(c.Request(TRequestKind::rkCustomOid).text->text());
+    s["walkOid"] = Str(c.Request(TRequestKind::rkWalk).text->text());
+    s["oidLibFile"] = Str(c.Request(TRequestKind::rkOidLib).file->text());
+    s["scriptFile"] = Str(c.Request(TRequestKind::rkScript).file->text());
+    s["multigetIndex"] = Spin(c.Request(TRequestKind::rkMultigetTest).index);
     s["start"] = Str(c.start->text());
     s["repeat"] = OnOff(c.repeat->isChecked());
     s["repeatSeconds"] = Spin(c.repeatSeconds) + " in " +
@@ -121,19 +125,20 @@ std::map<std::string, std::string> ControlState(const TFormControls& c) {
     s["logLines"] = std::to_string(c.log->LineCount());
     // Enabled states that the version rules and the test state change.
     std::string enabled;
-    const std::pair<const char*, QWidget*> switchable[] = {{"authLabel", c.authLabel},
-                                                           {"auth", c.auth},
-                                                           {"authPassLabel", c.authPassLabel},
-                                                           {"authPass", c.authPass},
-                                                           {"privLabel", c.privLabel},
-                                                           {"priv", c.priv},
-                                                           {"privPassLabel", c.privPassLabel},
-                                                           {"privPass", c.privPass},
-                                                           {"counter64", c.counter64},
-                                                           {"community", c.community},
-                                                           {"context", c.context},
-                                                           {"saveLog", c.saveLog},
-                                                           {"clearLog", c.clearLog}};
+    const std::pair<const char*, QWidget*> switchable[] = {
+        {"authLabel", c.authLabel},
+        {"auth", c.auth},
+        {"authPassLabel", c.authPassLabel},
+        {"authPass", c.authPass},
+        {"privLabel", c.privLabel},
+        {"priv", c.priv},
+        {"privPassLabel", c.privPassLabel},
+        {"privPass", c.privPass},
+        {"counter64", c.Request(TRequestKind::rkCounter64).button},
+        {"community", c.community},
+        {"context", c.context},
+        {"saveLog", c.saveLog},
+        {"clearLog", c.clearLog}};
     for (const auto& [name, widget] : switchable) {
         if (widget->isEnabled()) {
             enabled += std::string(enabled.empty() ? "" : ",") + name;
@@ -259,8 +264,8 @@ TEST(WindowFormTest, FrameMenusAndListsHaveTheirDesignValues) {
                                                        "AES-192-C", "AES-256-C"}));
     EXPECT_EQ(items(c.readAs),
               (std::vector<std::string>{"String", "Integer", "Float", "Hex Bytes"}));
-    EXPECT_EQ(Str(c.oidLibFile->filter()), "OIDLIBs (*.oidlib)");
-    EXPECT_EQ(Str(c.scriptFile->filter()), "Wexbench Script  (*.txt)");
+    EXPECT_EQ(Str(c.Request(TRequestKind::rkOidLib).file->filter()), "OIDLIBs (*.oidlib)");
+    EXPECT_EQ(Str(c.Request(TRequestKind::rkScript).file->filter()), "Wexbench Script  (*.txt)");
     EXPECT_EQ(c.authPass->echoMode(), QLineEdit::Password);
     EXPECT_EQ(c.privPass->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(c.start->isDefault());
@@ -297,22 +302,22 @@ TEST(WindowFormTest, TabOrderFollowsTheLayout) {
         {"walkBulk", c.walkBulk},
         {"hideDataType", c.hideDataType},
         {"readAs", c.readAs},
-        {"uptime", c.uptime},
-        {"counter32", c.counter32},
-        {"counter32Index", c.counter32Index},
-        {"counter64", c.counter64},
-        {"counter64Index", c.counter64Index},
-        {"scanInterfaces", c.scanInterfaces},
-        {"customOid", c.customOid},
-        {"customOidText", c.customOidText},
-        {"walk", c.walk},
-        {"walkOid", c.walkOid},
-        {"oidLib", c.oidLib},
-        {"oidLibFile", c.oidLibFile->edit()},
-        {"script", c.script},
-        {"scriptFile", c.scriptFile->edit()},
-        {"multiget", c.multiget},
-        {"multigetIndex", c.multigetIndex},
+        {"uptime", c.Request(TRequestKind::rkUptime).button},
+        {"counter32", c.Request(TRequestKind::rkCounter32).button},
+        {"counter32Index", c.Request(TRequestKind::rkCounter32).index},
+        {"counter64", c.Request(TRequestKind::rkCounter64).button},
+        {"counter64Index", c.Request(TRequestKind::rkCounter64).index},
+        {"scanInterfaces", c.Request(TRequestKind::rkScanInterfaces).button},
+        {"customOid", c.Request(TRequestKind::rkCustomOid).button},
+        {"customOidText", c.Request(TRequestKind::rkCustomOid).text},
+        {"walk", c.Request(TRequestKind::rkWalk).button},
+        {"walkOid", c.Request(TRequestKind::rkWalk).text},
+        {"oidLib", c.Request(TRequestKind::rkOidLib).button},
+        {"oidLibFile", c.Request(TRequestKind::rkOidLib).file->edit()},
+        {"script", c.Request(TRequestKind::rkScript).button},
+        {"scriptFile", c.Request(TRequestKind::rkScript).file->edit()},
+        {"multiget", c.Request(TRequestKind::rkMultigetTest).button},
+        {"multigetIndex", c.Request(TRequestKind::rkMultigetTest).index},
         {"start", c.start},
         {"repeat", c.repeat},
         {"repeatSeconds", c.repeatSeconds},
@@ -461,7 +466,7 @@ TEST(WindowFormTest, ClosingKeepsWhatTheFieldsHold) {
     // An edit reaches the file on close.
     ShownWindow w(EveryKeySet(), setup);
     test::TypeInto(w.controls().context, "other");
-    test::Click(w.controls().scanInterfaces);
+    test::Click(w.controls().Request(TRequestKind::rkScanInterfaces).button);
     w.Close();
     TFormSettings edited = EveryKeySet();
     edited.context = "other";
@@ -536,7 +541,7 @@ TEST(WindowFormTest, ControlsBecomeTheSettingsOfATest) {
         test::Click(box);
     }
     c.readAs->setCurrentIndex(3);
-    c.multigetIndex->setValue(6);
+    c.Request(TRequestKind::rkMultigetTest).index->setValue(6);
     c.repeatSeconds->setValue(12);
 
     const TRunnerSettings s = TRunnerSettingsReader(c).Read();
@@ -606,7 +611,7 @@ TEST(WindowFormTest, VersionListSwitchesTheDependentControls) {
     ShownWindow w;
     const TFormControls& c = w.controls();
     c.version->setCurrentIndex(1);
-    test::Click(c.counter64);
+    test::Click(c.Request(TRequestKind::rkCounter64).button);
     ExpectState(c, {{"request", "counter64"}, {"enabled", kV3Off}}, "v2c");
     c.version->setCurrentIndex(0);
     ExpectState(c, {{"request", "counter32"}, {"enabled", "community,context,saveLog,clearLog"}},
@@ -639,7 +644,8 @@ TEST(WindowFormTest, LeavingAnOidFieldTidiesIt) {
     };
     ShownWindow w;
     for (const Case& c : cases) {
-        QLineEdit* field = c.walk ? w.controls().walkOid : w.controls().customOidText;
+        QLineEdit* field = c.walk ? w.controls().Request(TRequestKind::rkWalk).text
+                                  : w.controls().Request(TRequestKind::rkCustomOid).text;
         field->setFocus();
         ASSERT_TRUE(WaitUntil([&] { return field->hasFocus(); }));
         field->setText(c.typed);
@@ -650,7 +656,8 @@ TEST(WindowFormTest, LeavingAnOidFieldTidiesIt) {
 
 TEST(WindowFormTest, FileFieldsShowTheirTextAsHintWhenTheMouseEnters) {
     ShownWindow w;
-    for (TFileField* field : {w.controls().oidLibFile, w.controls().scriptFile}) {
+    for (TFileField* field : {w.controls().Request(TRequestKind::rkOidLib).file,
+                              w.controls().Request(TRequestKind::rkScript).file}) {
         const QString path = "/a/rather/long/folder/name/that/does/not/fit/into/the/field.txt";
         field->setText(path);
         QEvent enter(QEvent::Enter);

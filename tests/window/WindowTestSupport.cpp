@@ -47,6 +47,9 @@ void QtEnvironment::TearDown() {
 }
 
 void MemoryFormStore::Save(const TFormSettings& aSettings) {
+    if (whileSaving) {
+        whileSaving();
+    }
     if (saveError) {
         throw std::runtime_error(*saveError);
     }

@@ -53,6 +53,8 @@ class MemoryFormStore : public IFormStore {
     std::string status;
     // Save throws std::runtime_error with this text when set.
     std::optional<std::string> saveError;
+    // Called first by Save, as a keyring's nested event loop would run there.
+    std::function<void()> whileSaving;
     int loads = 0;
 };
 

@@ -9,29 +9,33 @@ namespace snmpwex::window {
 
 class TIniText;
 
+// The stored request kind of a settings file without "kind": the number the request kind table
+// gives "Custom OID:". This library reads the file on its own, without the table.
+inline constexpr int kStoredKindWhenMissing = 3;
+
 // The window's remembered controls, as the settings file holds them: raw numbers, so the
 // window applies its own selection rules (a list position beyond the list selects nothing,
-// a request kind outside 1..9 leaves "Read Device Uptime" checked).
+// a stored request kind that no request kind has leaves "Read Device Uptime" checked).
 struct TFormSettings {
-    std::string ip;                    // [device] ip
-    long long port = 161;              // [device] port
-    std::string community = "public";  // [device] community
-    std::optional<int> kind = 3;       // [request] kind 1..9; nullopt = no request checked
-    long long counter32Index = 1;      // [request] port
-    long long counter64Index = 1;      // [request] port64
-    std::string customOid;             // [request] oid
-    std::string walkOid;               // [request] walkoid
-    bool walkBulk = false;             // [request] walkbulk: "Walk with GetBulk", 0 or 1
-    long long timeout = 2;             // [request] timeout
-    std::string oidLib;                // [request] oidlib
-    std::string script;                // [request] script
-    long long bindIp = 0;              // [local] bindip: position in the Local IP list
-    long long version = 0;             // [snmp] version: position in the version list
-    long long auth = 0;                // [snmp] auth: position in the authentication list
-    long long enc = 0;                 // [snmp] enc: position in the encryption list
-    std::string authPass;              // [snmp] pass (kept in the keyring, see TSettingsStore)
-    std::string privPass;              // [snmp] key
-    std::string context;               // [snmp] context
+    std::string ip;                                    // [device] ip
+    long long port = 161;                              // [device] port
+    std::string community = "public";                  // [device] community
+    std::optional<int> kind = kStoredKindWhenMissing;  // [request] kind; nullopt = none checked
+    long long counter32Index = 1;                      // [request] port
+    long long counter64Index = 1;                      // [request] port64
+    std::string customOid;                             // [request] oid
+    std::string walkOid;                               // [request] walkoid
+    bool walkBulk = false;  // [request] walkbulk: "Walk with GetBulk", 0 or 1
+    long long timeout = 2;  // [request] timeout
+    std::string oidLib;     // [request] oidlib
+    std::string script;     // [request] script
+    long long bindIp = 0;   // [local] bindip: position in the Local IP list
+    long long version = 0;  // [snmp] version: position in the version list
+    long long auth = 0;     // [snmp] auth: position in the authentication list
+    long long enc = 0;      // [snmp] enc: position in the encryption list
+    std::string authPass;   // [snmp] pass (kept in the keyring, see TSettingsStore)
+    std::string privPass;   // [snmp] key
+    std::string context;    // [snmp] context
 
     bool operator==(const TFormSettings&) const = default;
 };

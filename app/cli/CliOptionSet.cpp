@@ -1,0 +1,142 @@
+#include "app/cli/CliOptionSet.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "app/ChoiceTable.h"
+#include "app/ReadAsChoices.h"
+#include "app/RequestKindTable.h"
+#include "app/SecurityChoices.h"
+#include "app/VersionChoices.h"
+
+namespace snmpwex::cli {
+
+namespace {
+
+// Where the request texts start in the help's request list.
+constexpr std::size_t kRequestTextColumn = 18;
+
+constexpr const char* kDescriptionAfterRequests =
+    "  (use -- before a negative INDEX)\n"
+    "\n"
+    "SNMPv3 pass phrases are never taken from the command line. They come from\n"
+    "--auth-pass-file / --priv-pass-file; else, with --auth / --priv, from the\n"
+    "environment variables SNMPWEX_AUTH_PASS / SNMPWEX_PRIV_PASS, else from a prompt\n"
+    "without echo when standard input is a terminal. Without --auth (--priv) and\n"
+    "without a pass phrase file the request runs without authentication (privacy).\n"
+    "\n"
+    "An empty pass phrase (empty file, empty variable, empty answer) is a usage error.\n"
+    "\n"
+    "Exit status: 0 the test ran to its end (SNMP errors are log lines); 1 the test\n"
+    "ended with an error (empty address or OID, unreadable file, unknown host in a\n"
+    "walk, interface scan or multiget test); 2 usage error; 3 only with --check: the\n"
+    "test ran to its end but a read in it failed (time-out, authentication failure,\n"
+    "missing object, error status; an unknown host in a single read counts too).";
+
+// "  walk OID          list every variable below OID ...", one line per request kind.
+std::string RequestList() {
+    std::string list;
+    for (const TRequestKindEntry& entry : RequestKindTable()) {
+        std::string usage(entry.cliWord);
+        if (const std::string_view argument = ArgumentName(entry.argument); !argument.empty()) {
+            usage += " ";
+            usage += argument;
+        }
+        usage.resize(std::max(usage.size() + 1, kRequestTextColumn), ' ');
+        list += "  " + usage + std::string(entry.help) + "\n";
+    }
+    return list;
+}
+
+QString Description() {
+    return QString::fromStdString(
+        "Tests SNMP access to a device and writes every step as a log line.\n\nRequests:\n" +
+        RequestList() + kDescriptionAfterRequests);
+}
+
+template <typename TEntry, std::size_t N>
+QString Words(const std::array<TEntry, N>& aEntries) {
+    return QString::fromStdString(ChoiceWordList(aEntries));
+}
+
+template <typename TEntry, std::size_t N>
+QString ValueNames(const std::array<TEntry, N>& aEntries) {
+    QStringList words;
+    for (const TEntry& entry : aEntries) {
+        words << QString::fromUtf8(entry.cliWord.data(),
+                                   static_cast<qsizetype>(entry.cliWord.size()));
+    }
+    return words.join('|');
+}
+
+}  // namespace
+
+TCliOptionSet::TCliOptionSet()
+    : help({"h", "help"}, "Show this help."),
+      host("host", "Device address or host name (required).", "ADDRESS"),
+      port("port", "SNMP port of the device (default 161).", "N", "161"),
+      ipv6("ipv6", "Reach the device over IPv6."),
+      version("version",
+              "SNMP version: " + Words(kVersionChoices) +
+                  " (default 1); alone, prints the program's version.",
+              ValueNames(kVersionChoices), "1"),
+      community(QStringList{"community", "user"},
+                "Community (v1, v2c) or SNMPv3 user (default public).", "TEXT", "public"),
+      auth("auth", "SNMPv3 authentication: " + Words(kAuthChoices) + " (default md5).",
+           "ALGORITHM"),
+      priv("priv",
+           "SNMPv3 privacy: " + Words(kPrivChoices) +
+               " (default des; aes192c and aes256c extend a short key as some vendors' agents "
+               "do).",
+           "ALGORITHM"),
+      authPassFile("auth-pass-file", "Read the SNMPv3 authentication pass phrase from FILE.",
+                   "FILE"),
+      privPassFile("priv-pass-file", "Read the SNMPv3 privacy pass phrase from FILE.", "FILE"),
+      context("context", "SNMPv3 context (default none).", "TEXT"),
+      timeout("timeout", "Time-out of one request in seconds (default 2).", "SECONDS", "2"),
+      localIp("local-ip", "Send from this local IPv4 address.", "ADDRESS"),
+      force32("force-32bit", "Use 32-bit counters only."),
+      slow("slow", "Pause 100 ms between requests."),
+      isSigned("signed", "Read integers as signed."),
+      singleGet("single-get", "One OID per request."),
+      useGetNext("use-getnext", "Read single values with GETNEXT."),
+      hideType("hide-datatype", "Leave the data type out of walk lines."),
+      readAs("read-as", "How get shows the value: " + Words(kReadAsChoices) + " (default string).",
+             ValueNames(kReadAsChoices), "string"),
+      repeat("repeat", "Run the test again every SECONDS seconds.", "SECONDS"),
+      count("count", "With --repeat: run the test N times in all.", "N"),
+      bulk("bulk",
+           "Walk with GETBULK requests (SNMP v2c and v3); --bulk=N asks for N variables per "
+           "request (default 25)."),
+      logPackets("log-packets",
+                 "Append the raw SNMP packets of every single read to packets.log in the data "
+                 "folder (not for walk, interfaces and multiget)."),
+      check("check", "Exit with status 3 when the test ran to its end but a read in it failed.") {}
+
+QList<QCommandLineOption> TCliOptionSet::All() const {
+    return {help,  host,         port,         ipv6,       version,  community, auth,
+            priv,  authPassFile, privPassFile, context,    timeout,  localIp,   force32,
+            slow,  isSigned,     singleGet,    useGetNext, hideType, readAs,    repeat,
+            count, bulk,         logPackets,   check};
+}
+
+void TCliOptionSet::AddTo(QCommandLineParser& aParser) const {
+    aParser.setApplicationDescription(Description());
+    aParser.addOptions(All());
+    aParser.addPositionalArgument("REQUEST", "The request to run (see above).");
+    aParser.addPositionalArgument("ARGUMENT", "The request's argument, if it takes one.",
+                                  "[ARGUMENT]");
+}
+
+QStringList TCliOptionSet::Names() const {
+    QStringList names;
+    for (const QCommandLineOption& option : All()) {
+        for (const QString& name : option.names()) {
+            names << (name.size() == 1 ? "-" : "--") + name;
+        }
+    }
+    return names;
+}
+
+}  // namespace snmpwex::cli
