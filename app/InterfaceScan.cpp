@@ -16,9 +16,10 @@ namespace snmpwex {
 
 namespace {
 
-// Columns of a scan result row that the found list shows: index, name, status, speed, type,
-// 64-bit flag, description.
-constexpr std::size_t kInterfaceColumns = 7;
+using namespace portscan;
+
+// The found list reads the cells of a result row up to the name source text.
+constexpr std::size_t kInterfaceColumns = kColumnNameSourceText + 1;
 
 // Names of the interface types 0 to 196, numbered as in the IANA ifType registry. The texts are
 // what users of this tool know from earlier logs, odd spellings and blanks included.
@@ -283,9 +284,11 @@ void scanInterfaces(TRunner& aRunner) {
         return;
     }
     for (const std::vector<std::string>& row : rows) {
-        std::string line = row[0] + ": " + row[1] + "," + ifOperStatusName(NumberOrZero(row[2])) +
-                           "," + row[3] + "," + ifTypeName(NumberOrZero(row[4])) + "," + row[6];
-        if (row[5] != "0") {
+        std::string line =
+            row[kColumnIndex] + ": " + row[kColumnDisplayName] + "," +
+            ifOperStatusName(NumberOrZero(row[kColumnOperStatus])) + "," + row[kColumnSpeedText] +
+            "," + ifTypeName(NumberOrZero(row[kColumnIfType])) + "," + row[kColumnNameSourceText];
+        if (row[kColumnUses64] != "0") {
             line += ", 64 Bit";
         }
         aRunner.plain(line);
@@ -300,15 +303,15 @@ void scanInterfaces(TRunner& aRunner) {
         if (StopsScanTesting(aRunner)) {
             return;
         }
-        const std::string index = IndexPart(row[0]);
-        const bool uses64 = row[5] != "0";
+        const std::string index = IndexPart(row[kColumnIndex]);
+        const bool uses64 = row[kColumnUses64] != "0";
         const std::string inOid =
             std::string(uses64 ? "1.3.6.1.2.1.31.1.1.1.6." : "1.3.6.1.2.1.2.2.1.10.") + index;
         const std::string outOid =
             std::string(uses64 ? "1.3.6.1.2.1.31.1.1.1.10." : "1.3.6.1.2.1.2.2.1.16.") + index;
         const std::string in = aRunner.readOid(inOid);
         const std::string out = aRunner.readOid(outOid);
-        aRunner.plain("Test " + row[0] + " (" + inOid + "," + outOid + "): in=" + in +
+        aRunner.plain("Test " + row[kColumnIndex] + " (" + inOid + "," + outOid + "): in=" + in +
                       "  out=" + out);
     }
 }

@@ -2,8 +2,10 @@
 
 #include <netdb.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,95 +19,105 @@ namespace snmpwex {
 
 namespace {
 
-const std::unordered_map<std::int64_t, std::string_view>& SnmpErrorTexts() {
+// Texts of the error statuses of a response, from tooBig on in the order of their numbers.
+constexpr auto kErrorStatusTexts = std::to_array<std::string_view>({
+    "Too Big. It might help to go to the device settings, \"SNMP Compatibility Options\" and "
+    "switch \"Request Mode\" to \"Use single get\" for this device.",  // 1
+    "No Such Name",                                                    // 2
+    "Bad Value",                                                       // 3
+    "Read-Only",                                                       // 4
+    "Generic Error",                                                   // 5
+    "No Access",                                                       // 6
+    "Wrong Type",                                                      // 7
+    "Wrong Length",                                                    // 8
+    "Wrong Encoding",                                                  // 9
+    "Wrong Value",                                                     // 10
+    "No Creation",                                                     // 11
+    "Inconsistent Value",                                              // 12
+    "Resource Unavailable",                                            // 13
+    "Commit Failed",                                                   // 14
+    "Undo Failed",                                                     // 15
+    "Authorization Error",                                             // 16
+    "Not Writeable",                                                   // 17
+});
+static_assert(kErrorStatusTexts.size() == kSNMPResultLastErrorStatus - kSNMPResultTooBig + 1);
+
+// Texts of Net-SNMP's error numbers, from SNMPERR_GENERR downwards.
+constexpr auto kNetSnmpErrorTexts = std::to_array<std::string_view>({
+    "SNMPERR_GENERR",                          // -1
+    "SNMPERR_BAD_LOCPORT",                     // -2
+    "SNMPERR_BAD_ADDRESS",                     // -3
+    "SNMPERR_BAD_SESSION",                     // -4
+    "SNMPERR_TOO_LONG",                        // -5
+    "SNMPERR_NO_SOCKET",                       // -6
+    "SNMPERR_V2_IN_V1",                        // -7
+    "SNMPERR_V1_IN_V2",                        // -8
+    "SNMPERR_BAD_REPEATERS",                   // -9
+    "SNMPERR_BAD_REPETITIONS",                 // -10
+    "SNMPERR_BAD_ASN1_BUILD",                  // -11
+    "SNMPERR_BAD_SENDTO",                      // -12
+    "SNMPERR_BAD_PARSE",                       // -13
+    "SNMPERR_BAD_VERSION",                     // -14
+    "SNMPERR_BAD_SRC_PARTY",                   // -15
+    "SNMPERR_BAD_DST_PARTY",                   // -16
+    "SNMPERR_BAD_CONTEXT",                     // -17
+    "SNMPERR_BAD_COMMUNITY",                   // -18
+    "SNMPERR_NOAUTH_DESPRIV",                  // -19
+    "SNMPERR_BAD_ACL",                         // -20
+    "SNMPERR_BAD_PARTY",                       // -21
+    "SNMPERR_ABORT",                           // -22
+    "SNMPERR_UNKNOWN_PDU",                     // -23
+    "SNMPERR_TIMEOUT (from snmp_sess_error)",  // -24
+    "SNMPERR_BAD_RECVFROM",                    // -25
+    "SNMPERR_BAD_ENG_ID",                      // -26
+    "SNMPERR_BAD_SEC_NAME",                    // -27
+    "SNMPERR_BAD_SEC_LEVEL",                   // -28
+    "SNMPERR_ASN_PARSE_ERR",                   // -29
+    "SNMPERR_UNKNOWN_SEC_MODEL",               // -30
+    "SNMPERR_INVALID_MSG",                     // -31
+    "SNMPERR_UNKNOWN_ENG_ID",                  // -32
+    "SNMPERR_UNKNOWN_USER_NAME",               // -33
+    "SNMPERR_UNSUPPORTED_SEC_LEVEL",           // -34
+    "SNMPERR_AUTHENTICATION_FAILURE",          // -35
+    "SNMPERR_NOT_IN_TIME_WINDOW",              // -36
+    "SNMPERR_DECRYPTION_ERR",                  // -37
+    "SNMPERR_SC_GENERAL_FAILURE",              // -38
+    "SNMPERR_SC_NOT_CONFIGURED",               // -39
+    "SNMPERR_KT_NOT_AVAILABLE",                // -40
+    "SNMPERR_UNKNOWN_REPORT",                  // -41
+    "SNMPERR_USM_GENERICERROR",                // -42
+    "SNMPERR_USM_UNKNOWNSECURITYNAME",         // -43
+    "SNMPERR_USM_UNSUPPORTEDSECURITYLEVEL",    // -44
+    "SNMPERR_USM_ENCRYPTIONERROR",             // -45
+    "SNMPERR_USM_AUTHENTICATIONFAILURE",       // -46
+    "SNMPERR_USM_PARSEERROR",                  // -47
+    "SNMPERR_USM_UNKNOWNENGINEID",             // -48
+    "SNMPERR_USM_NOTINTIMEWINDOW",             // -49
+    "SNMPERR_USM_DECRYPTIONERROR",             // -50
+    "SNMPERR_NOMIB",                           // -51
+    "SNMPERR_RANGE",                           // -52
+    "SNMPERR_MAX_SUBID",                       // -53
+    "SNMPERR_BAD_SUBID",                       // -54
+    "SNMPERR_LONG_OID",                        // -55
+    "SNMPERR_BAD_NAME",                        // -56
+    "SNMPERR_VALUE",                           // -57
+    "SNMPERR_UNKNOWN_OBJID",                   // -58
+    "SNMPERR_NULL_PDU",                        // -59
+    "SNMPERR_NO_VARS",                         // -60
+    "SNMPERR_VAR_TYPE",                        // -61
+    "SNMPERR_MALLOC",                          // -62
+    "SNMPERR_KRB5",                            // -63
+    "SNMPERR_PROTOCOL",                        // -64
+    "SNMPERR_OID_NONINCREASING",               // -65
+});
+static_assert(kNetSnmpErrorTexts.size() == kSNMPResultNetSnmpGeneric - kSNMPResultNetSnmpLast + 1);
+
+// Texts of the variable exceptions and of the client's own codes.
+const std::unordered_map<std::int64_t, std::string_view>& OtherSnmpResultTexts() {
     static const std::unordered_map<std::int64_t, std::string_view> kTexts{
-        {1,
-         "Too Big. It might help to go to the device settings, \"SNMP Compatibility Options\" "
-         "and switch \"Request Mode\" to \"Use single get\" for this device."},
-        {kSNMPResultNoSuchName, "No Such Name"},
-        {3, "Bad Value"},
-        {4, "Read-Only"},
-        {5, "Generic Error"},
-        {6, "No Access"},
-        {7, "Wrong Type"},
-        {8, "Wrong Length"},
-        {9, "Wrong Encoding"},
-        {10, "Wrong Value"},
-        {11, "No Creation"},
-        {12, "Inconsistent Value"},
-        {13, "Resource Unavailable"},
-        {14, "Commit Failed"},
-        {15, "Undo Failed"},
-        {16, "Authorization Error"},
-        {17, "Not Writeable"},
         {kSNMPResultNoSuchObject, "No such object"},
         {kSNMPResultNoSuchInstance, "No such instance"},
         {kSNMPResultEndOfMibView, "End of MIB view"},
-        {-1, "SNMPERR_GENERR"},
-        {-2, "SNMPERR_BAD_LOCPORT"},
-        {-3, "SNMPERR_BAD_ADDRESS"},
-        {-4, "SNMPERR_BAD_SESSION"},
-        {-5, "SNMPERR_TOO_LONG"},
-        {-6, "SNMPERR_NO_SOCKET"},
-        {-7, "SNMPERR_V2_IN_V1"},
-        {-8, "SNMPERR_V1_IN_V2"},
-        {-9, "SNMPERR_BAD_REPEATERS"},
-        {-10, "SNMPERR_BAD_REPETITIONS"},
-        {-11, "SNMPERR_BAD_ASN1_BUILD"},
-        {-12, "SNMPERR_BAD_SENDTO"},
-        {-13, "SNMPERR_BAD_PARSE"},
-        {-14, "SNMPERR_BAD_VERSION"},
-        {-15, "SNMPERR_BAD_SRC_PARTY"},
-        {-16, "SNMPERR_BAD_DST_PARTY"},
-        {-17, "SNMPERR_BAD_CONTEXT"},
-        {-18, "SNMPERR_BAD_COMMUNITY"},
-        {-19, "SNMPERR_NOAUTH_DESPRIV"},
-        {-20, "SNMPERR_BAD_ACL"},
-        {-21, "SNMPERR_BAD_PARTY"},
-        {-22, "SNMPERR_ABORT"},
-        {-23, "SNMPERR_UNKNOWN_PDU"},
-        {-24, "SNMPERR_TIMEOUT (from snmp_sess_error)"},
-        {-25, "SNMPERR_BAD_RECVFROM"},
-        {-26, "SNMPERR_BAD_ENG_ID"},
-        {-27, "SNMPERR_BAD_SEC_NAME"},
-        {-28, "SNMPERR_BAD_SEC_LEVEL"},
-        {-29, "SNMPERR_ASN_PARSE_ERR"},
-        {-30, "SNMPERR_UNKNOWN_SEC_MODEL"},
-        {-31, "SNMPERR_INVALID_MSG"},
-        {-32, "SNMPERR_UNKNOWN_ENG_ID"},
-        {-33, "SNMPERR_UNKNOWN_USER_NAME"},
-        {-34, "SNMPERR_UNSUPPORTED_SEC_LEVEL"},
-        {-35, "SNMPERR_AUTHENTICATION_FAILURE"},
-        {-36, "SNMPERR_NOT_IN_TIME_WINDOW"},
-        {-37, "SNMPERR_DECRYPTION_ERR"},
-        {-38, "SNMPERR_SC_GENERAL_FAILURE"},
-        {-39, "SNMPERR_SC_NOT_CONFIGURED"},
-        {-40, "SNMPERR_KT_NOT_AVAILABLE"},
-        {-41, "SNMPERR_UNKNOWN_REPORT"},
-        {-42, "SNMPERR_USM_GENERICERROR"},
-        {-43, "SNMPERR_USM_UNKNOWNSECURITYNAME"},
-        {-44, "SNMPERR_USM_UNSUPPORTEDSECURITYLEVEL"},
-        {-45, "SNMPERR_USM_ENCRYPTIONERROR"},
-        {-46, "SNMPERR_USM_AUTHENTICATIONFAILURE"},
-        {-47, "SNMPERR_USM_PARSEERROR"},
-        {-48, "SNMPERR_USM_UNKNOWNENGINEID"},
-        {-49, "SNMPERR_USM_NOTINTIMEWINDOW"},
-        {-50, "SNMPERR_USM_DECRYPTIONERROR"},
-        {-51, "SNMPERR_NOMIB"},
-        {-52, "SNMPERR_RANGE"},
-        {-53, "SNMPERR_MAX_SUBID"},
-        {-54, "SNMPERR_BAD_SUBID"},
-        {-55, "SNMPERR_LONG_OID"},
-        {-56, "SNMPERR_BAD_NAME"},
-        {-57, "SNMPERR_VALUE"},
-        {-58, "SNMPERR_UNKNOWN_OBJID"},
-        {-59, "SNMPERR_NULL_PDU"},
-        {-60, "SNMPERR_NO_VARS"},
-        {-61, "SNMPERR_VAR_TYPE"},
-        {-62, "SNMPERR_MALLOC"},
-        {-63, "SNMPERR_KRB5"},
-        {-64, "SNMPERR_PROTOCOL"},
-        {-65, "SNMPERR_OID_NONINCREASING"},
         {kSNMPResultUnknownType, "Unknown data type (= "},
         {kSNMPResultTimeout,
          "No response (check: firewalls, routing, snmp settings of device, IPs, SNMP version, "
@@ -120,6 +132,22 @@ const std::unordered_map<std::int64_t, std::string_view>& SnmpErrorTexts() {
         {kSNMPResultOtherOid, "The device answered for another OID than the one asked for"},
     };
     return kTexts;
+}
+
+// The text of an SNMP result code; nothing for a code without one.
+std::optional<std::string_view> SnmpResultText(std::int64_t aResult) {
+    if (aResult >= kSNMPResultTooBig && aResult <= kSNMPResultLastErrorStatus) {
+        return kErrorStatusTexts[static_cast<std::size_t>(aResult - kSNMPResultTooBig)];
+    }
+    if (aResult <= kSNMPResultNetSnmpGeneric && aResult >= kSNMPResultNetSnmpLast) {
+        return kNetSnmpErrorTexts[static_cast<std::size_t>(kSNMPResultNetSnmpGeneric - aResult)];
+    }
+    const auto& texts = OtherSnmpResultTexts();
+    const auto it = texts.find(aResult);
+    if (it == texts.end()) {
+        return std::nullopt;
+    }
+    return it->second;
 }
 
 const std::unordered_map<std::int64_t, std::string_view>& SocketErrorTexts() {
@@ -210,12 +238,11 @@ std::int64_t CodeNumber(std::string_view aDigits) {
 }  // namespace
 
 std::string SnmpErrorDisplayText(std::int64_t aNumber, const std::string& aRest) {
-    const auto& texts = SnmpErrorTexts();
-    const auto it = texts.find(aNumber);
-    if (it == texts.end()) {
+    const std::optional<std::string_view> known = SnmpResultText(aNumber);
+    if (!known) {
         return aRest;
     }
-    std::string text(it->second);
+    std::string text(*known);
     switch (aNumber) {
         case kSNMPResultNoSuchName:
             if (!aRest.empty()) {
@@ -239,44 +266,64 @@ std::string SocketErrorText(std::int64_t aNumber) {
     return it == texts.end() ? std::string() : std::string(it->second);
 }
 
+namespace {
+
+// "#P1": the check succeeded.
+constexpr std::int64_t kSystemOk = 1;
+// Catalogue messages that the scans write: the device does not answer, nothing was found.
+constexpr std::int64_t kMessageNoAnswer = 244;
+constexpr std::int64_t kMessageNothingFound = 49;
+// The catalogue message whose text takes two parameters.
+constexpr std::int64_t kMessageWithTwoParams = 1;
+
+std::string SocketCodeText(std::int64_t aNumber, const std::string& aRest) {
+    std::string text = SocketErrorText(aNumber);
+    const bool listed = !text.empty() || SocketErrorTexts().contains(aNumber);
+    if (!listed) {
+        // Socket errors here carry system error numbers (negative: name resolution codes),
+        // which the table does not list; without a message of their own the system's text
+        // says what happened.
+        return aRest.empty() ? SystemSocketErrorText(aNumber) : aRest;
+    }
+    if (!aRest.empty()) {
+        text += " " + aRest;
+    }
+    return text;
+}
+
+std::string CatalogueMessageText(std::int64_t aNumber, const std::string& aRest) {
+    // The framework's message catalogue is not part of this program: the scans' own messages
+    // have their sentence, and the number tells the reader which one it was.
+    const char* sentence = aNumber == kMessageNoAnswer       ? "The device does not answer"
+                           : aNumber == kMessageNothingFound ? "Nothing was found"
+                                                             : nullptr;
+    const std::string number = std::to_string(aNumber);
+    const std::string rest = aRest.empty() ? std::string() : ": " + aRest;
+    if (sentence == nullptr) {
+        return "Message # " + number + rest;
+    }
+    return std::string(sentence) + rest + " (message # " + number + ")";
+}
+
+}  // namespace
+
 std::string CodeDisplayText(char aKind, std::int64_t aNumber, const std::string& aRest,
                             bool& aKnown) {
     aKnown = true;
     const std::string number = std::to_string(aNumber);
     switch (aKind) {
         case 'P':
-            return aNumber == 1 ? std::string("OK") : "System (# " + number + ")";
+            return aNumber == kSystemOk ? std::string("OK") : "System (# " + number + ")";
         case 'N':
             return SnmpErrorDisplayText(aNumber, aRest) + " (SNMP error # " + number + ")";
-        case 'S': {
-            std::string text = SocketErrorText(aNumber);
-            const bool listed = !text.empty() || SocketErrorTexts().contains(aNumber);
-            if (!listed) {
-                // Socket errors here carry system error numbers (negative: name resolution
-                // codes), which the table does not list; without a message of their own the
-                // system's text says what happened.
-                text = aRest.empty() ? SystemSocketErrorText(aNumber) : aRest;
-            } else if (!aRest.empty()) {
-                text += " " + aRest;
-            }
-            return text + " (socket error # " + number + ")";
-        }
+        case 'S':
+            return SocketCodeText(aNumber, aRest) + " (socket error # " + number + ")";
         case 'E':
             return aNumber != 0 ? aRest + " (code: " + number + ")" : aRest;
         case 'C':
             return aRest + " (RFC error # " + number + ")";
-        case 'O': {
-            // The framework's message catalogue is not part of this program: the scans' own
-            // messages have their sentence, and the number tells the reader which one it was.
-            const char* sentence = aNumber == 244  ? "The device does not answer"
-                                   : aNumber == 49 ? "Nothing was found"
-                                                   : nullptr;
-            if (sentence == nullptr) {
-                return "Message # " + number + (aRest.empty() ? std::string() : ": " + aRest);
-            }
-            return std::string(sentence) + (aRest.empty() ? std::string() : ": " + aRest) +
-                   " (message # " + number + ")";
-        }
+        case 'O':
+            return CatalogueMessageText(aNumber, aRest);
         default:
             aKnown = false;
             return {};
@@ -326,69 +373,131 @@ std::string PlainDisplayText(const std::string& aText) {
     return prefix + text;
 }
 
-std::string AtDisplayText(const std::string& aText) {
+// --- The "@" form ------------------------------------------------------------------------
+// After the "@", a backslash takes the next character as it is, and a code is "#", its kind
+// letter and its number, ended by the text's end, " ", "\" or "[" with a list of parameters
+// up to "]" (parameters separated by ",", "\" escapes there too).
+
+// A code of the "@" form as read, and the position behind it and its parameters.
+struct TAtCode {
+    char Kind = 0;
+    std::int64_t Number = 0;
+    std::vector<std::string> Params;
+    std::size_t End = 0;
+};
+
+// What a piece of the "@" form reads as, and the position behind it.
+struct TAtPiece {
+    std::string Display;
+    std::size_t End = 0;
+};
+
+bool EndsAtCodeNumber(std::string_view aText, std::size_t aPos) {
+    return aPos == aText.size() || aText[aPos] == '[' || aText[aPos] == ' ' || aText[aPos] == '\\';
+}
+
+// The parameter list that starts with the "[" at aPos; returns the position behind its "]"
+// (the text's end when it is not closed).
+std::size_t ReadAtParams(std::string_view aText, std::size_t aPos,
+                         std::vector<std::string>& aParams) {
+    // No code takes more parameters; the ones beyond are dropped.
+    constexpr std::size_t kMaxParams = 3;
+    aParams.emplace_back();
+    std::size_t pos = aPos + 1;
+    while (pos < aText.size() && aText[pos] != ']') {
+        if (aText[pos] == '\\' && pos + 1 < aText.size()) {
+            aParams.back() += aText[pos + 1];
+            pos += 2;
+        } else if (aText[pos] == ',') {
+            aParams.emplace_back();
+            ++pos;
+        } else {
+            aParams.back() += aText[pos];
+            ++pos;
+        }
+    }
+    if (aParams.size() > kMaxParams) {
+        aParams.resize(kMaxParams);
+    }
+    return pos < aText.size() ? pos + 1 : pos;
+}
+
+// The code whose "#" is at aPos; nothing when no code of this form starts there.
+std::optional<TAtCode> ReadAtCode(std::string_view aText, std::size_t aPos) {
+    if (aPos + 1 >= aText.size()) {
+        return std::nullopt;
+    }
+    const std::size_t digits = aPos + 2;
+    std::size_t pos = digits;
+    while (pos < aText.size() && IsNumberChar(aText[pos])) {
+        ++pos;
+    }
+    if (pos == digits || !EndsAtCodeNumber(aText, pos)) {
+        return std::nullopt;
+    }
+    TAtCode code;
+    code.Kind = aText[aPos + 1];
+    code.Number = CodeNumber(aText.substr(digits, pos - digits));
+    code.End = pos;
+    if (pos < aText.size() && aText[pos] == '[') {
+        code.End = ReadAtParams(aText, pos, code.Params);
+    }
+    return code;
+}
+
+// The text after a code that its display text takes from the code's parameters.
+std::string AtCodeRest(const TAtCode& aCode) {
+    if (aCode.Kind == 'S' || aCode.Params.empty()) {
+        return {};
+    }
+    if (aCode.Kind == 'O' && aCode.Number == kMessageWithTwoParams && aCode.Params.size() >= 2) {
+        return aCode.Params[0] + "," + aCode.Params[1];
+    }
+    return aCode.Params[0];
+}
+
+// The display text of the code at aPos; nothing when none starts there or its kind has no
+// display text, which leaves the "#" as it is.
+std::optional<TAtPiece> ReadAtCodePiece(std::string_view aText, std::size_t aPos) {
+    const std::optional<TAtCode> code = ReadAtCode(aText, aPos);
+    if (!code) {
+        return std::nullopt;
+    }
+    bool known = false;
+    std::string display = CodeDisplayText(code->Kind, code->Number, AtCodeRest(*code), known);
+    if (!known) {
+        return std::nullopt;
+    }
+    return TAtPiece{std::move(display), code->End};
+}
+
+// The character after the backslash at aPos; nothing for a backslash that ends the text.
+TAtPiece ReadAtEscape(std::string_view aText, std::size_t aPos) {
+    if (aPos + 1 < aText.size()) {
+        return TAtPiece{std::string(1, aText[aPos + 1]), aPos + 2};
+    }
+    return TAtPiece{std::string(), aText.size()};
+}
+
+TAtPiece ReadAtPiece(std::string_view aText, std::size_t aPos) {
+    if (aText[aPos] == '\\') {
+        return ReadAtEscape(aText, aPos);
+    }
+    if (aText[aPos] == '#') {
+        if (std::optional<TAtPiece> code = ReadAtCodePiece(aText, aPos)) {
+            return std::move(*code);
+        }
+    }
+    return TAtPiece{std::string(1, aText[aPos]), aPos + 1};
+}
+
+std::string AtDisplayText(std::string_view aText) {
     std::string result;
-    const std::size_t n = aText.size();
-    std::size_t i = 1;
-    while (i < n) {
-        const char c = aText[i];
-        if (c == '\\') {
-            if (i + 1 < n) {
-                result += aText[i + 1];
-            }
-            i += 2;
-            continue;
-        }
-        if (c == '#' && i + 1 < n) {
-            const char kind = aText[i + 1];
-            std::size_t j = i + 2;
-            while (j < n && IsNumberChar(aText[j])) {
-                ++j;
-            }
-            const bool ended = j == n || aText[j] == '[' || aText[j] == ' ' || aText[j] == '\\';
-            if (j > i + 2 && ended) {
-                const std::int64_t number =
-                    CodeNumber(std::string_view(aText).substr(i + 2, j - i - 2));
-                std::vector<std::string> params;
-                if (j < n && aText[j] == '[') {
-                    params.emplace_back();
-                    ++j;
-                    while (j < n && aText[j] != ']') {
-                        if (aText[j] == '\\' && j + 1 < n) {
-                            params.back() += aText[j + 1];
-                            j += 2;
-                        } else if (aText[j] == ',') {
-                            params.emplace_back();
-                            ++j;
-                        } else {
-                            params.back() += aText[j];
-                            ++j;
-                        }
-                    }
-                    if (j < n) {
-                        ++j;  // the closing "]"
-                    }
-                    if (params.size() > 3) {
-                        params.resize(3);
-                    }
-                }
-                std::string rest = params.empty() ? std::string() : params[0];
-                if (kind == 'S') {
-                    rest.clear();
-                } else if (kind == 'O' && number == 1 && params.size() >= 2) {
-                    rest = params[0] + "," + params[1];
-                }
-                bool known = false;
-                const std::string display = CodeDisplayText(kind, number, rest, known);
-                if (known) {
-                    result += display;
-                    i = j;
-                    continue;
-                }
-            }
-        }
-        result += c;
-        ++i;
+    std::size_t pos = 1;  // behind the "@"
+    while (pos < aText.size()) {
+        TAtPiece piece = ReadAtPiece(aText, pos);
+        result += piece.Display;
+        pos = piece.End;
     }
     return result;
 }

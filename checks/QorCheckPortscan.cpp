@@ -26,9 +26,20 @@ namespace {
 
 using namespace portscan;
 
-constexpr std::int32_t kColumnCount = 10;
 constexpr std::int64_t kMaxIfType = 196;
 constexpr std::int64_t kMaxOperStatus = 7;
+
+// Names of an interface's values in the OID lists. The name source, the template's tokens and
+// the ifName probe share their keys, so that a value one of them read is found by the others.
+constexpr const char* kListAlias = "ifalias";
+constexpr const char* kListDescr = "ifdescr";
+constexpr const char* kListIfName = "ifname";
+constexpr const char* kListSpeed = "ifspeed";
+// Names of the details request's values.
+constexpr const char* kDetailType = "device";
+constexpr const char* kDetailStatus = "status";
+constexpr const char* kDetailSpeed64 = "unit64";
+constexpr const char* kDetailSpeed32 = "unit32";
 
 std::optional<std::int64_t> IntegerOf(std::string_view aText) {
     return ParseInt64(TrimText(aText));
@@ -81,6 +92,47 @@ std::string Child(const char* aColumn, const std::string& aIndex) {
     return std::string(aColumn) + "." + aIndex;
 }
 
+std::string WalkedDescription(std::int32_t aWalkResult, const std::string& aWalkValue) {
+    std::string description =
+        aWalkResult == kSNMPResultSuccess ? Trimmed(aWalkValue) : std::string();
+    std::replace(description.begin(), description.end(), '\0', ' ');
+    return description;
+}
+
+// The integer value of aList's entry aKey; nothing when the entry is missing, its read failed
+// or its text is no integer.
+std::optional<std::int64_t> ListedInteger(const TOIDValueList& aList, const char* aKey) {
+    TOIDValue* value = nullptr;
+    if (aList.TryGetItemByName(aKey, value) != kSNMPResultSuccess || value == nullptr) {
+        return std::nullopt;
+    }
+    return IntegerOf(value->getStringOldSchool());
+}
+
+std::int64_t ZeroOutside(std::optional<std::int64_t> aValue, std::int64_t aMax) {
+    return aValue && *aValue >= 0 && *aValue <= aMax ? *aValue : 0;
+}
+
+struct TNameSource {
+    const char* Key;
+    const char* Column;
+};
+
+// The object of an interface whose text is its name source under the setting aSetting.
+std::optional<TNameSource> ChooseNameSource(std::int64_t aSetting, bool aHasAlias) {
+    const bool aliasElseDescr = aSetting == kNameSourceAliasElseDescr;
+    if (aSetting == kNameSourceAlias || (aliasElseDescr && aHasAlias)) {
+        return TNameSource{kListAlias, kIfAlias};
+    }
+    if (aSetting == kNameSourceDescr || (aliasElseDescr && !aHasAlias)) {
+        return TNameSource{kListDescr, kIfDescr};
+    }
+    if (aSetting == kNameSourceIfName) {
+        return TNameSource{kListIfName, kIfName};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::unique_ptr<TQorCheck> TQorCheckPortscan::Create() const {
@@ -115,7 +167,7 @@ TQorCheckPortscan::TScanSettings TQorCheckPortscan::ReadScanSettings(THalPropert
     if (Data.Exists(kKeyTrafficPortName)) {
         settings.PortTemplate = Data.GetItem(kKeyTrafficPortName).AsString();
     }
-    settings.PortUpdateOid = IntegerSetting(Data, kKeyPortUpdateOid, 10);
+    settings.NameSource = IntegerSetting(Data, kKeyPortUpdateOid, kNameSourceAliasElseDescr);
     settings.PortStart = IntegerSetting(Data, kKeyPortStart, 0);
     settings.PortEnd = IntegerSetting(Data, kKeyPortEnd, 0);
     settings.Delay = IntegerSetting(Data, kKeySnmpDelay, 0);
@@ -248,157 +300,176 @@ void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
 
 void TQorCheckPortscan::ProcessInterface(THalProperty& aTable, const std::string& aOid,
                                          std::int32_t aWalkResult, const std::string& aWalkValue) {
-    if (FIfCount > 0) {
-        SendProgressMessage(FRow + 1, FIfCount + 1);
-    } else {
-        SendProgressMessage(FRow % 99 + 1, 100);
-    }
+    ReportInterfaceProgress();
     ++FMatched;
 
     const std::string index(SubtreeSuffix(aOid, FWalkColumn));
     if (FSettings.PortEnd >= 1 && ParseInt64(index).value_or(0) > FSettings.PortEnd) {
         FStop = true;
     }
+    StartRow(aTable, index);
+    FDescription = WalkedDescription(aWalkResult, aWalkValue);
+    Info("Description: " + FDescription);
+
+    TCounterReads reads64;
+    TCounterReads reads32;
+    ReadCounters(index, reads64, reads32);
+    const TCounterChoice counters = ChooseCounters(reads64, reads32);
+    Info(counters.HasCounters ? "Ok" : "NOT Ok");
+
+    if (counters.HasCounters) {
+        ReadDetails(aTable, index, counters.Uses64);
+        ReadAlias(aTable, index);
+        ReadName(aTable, index, counters.Uses64);
+        aTable.SetData(FRow, kColumnUses64, counters.Uses64 ? "1" : "0");
+        aTable.SetData(FRow, kColumnCounterMask, std::to_string(counters.Mask));
+    }
+    AddOrSkipRow(aTable, index, counters);
+}
+
+void TQorCheckPortscan::ReportInterfaceProgress() {
+    if (FIfCount > 0) {
+        SendProgressMessage(FRow + 1, FIfCount + 1);
+    } else {
+        // Without the device's interface count the end of the walk is unknown: the bar cycles.
+        SendProgressMessage(FRow % 99 + 1, 100);
+    }
+}
+
+void TQorCheckPortscan::StartRow(THalProperty& aTable, const std::string& aIndex) {
     // A skipped interface leaves its row to the next one: start from empty cells.
     for (std::int32_t column = 0; column < kColumnCount; ++column) {
         aTable.SetData(FRow, column, "");
     }
-    aTable.SetData(FRow, 0, index);
+    aTable.SetData(FRow, kColumnIndex, aIndex);
+}
 
-    FDescription = aWalkResult == 0 ? Trimmed(aWalkValue) : std::string();
-    std::replace(FDescription.begin(), FDescription.end(), '\0', ' ');
-    Info("Description: " + FDescription);
-
-    // Counter test.
+void TQorCheckPortscan::ReadCounters(const std::string& aIndex, TCounterReads& aReads64,
+                                     TCounterReads& aReads32) {
     Info("Testing...");
-    bool allZero64 = true;
-    bool allZero32 = true;
-    int mask64 = 0;
-    int mask32 = 0;
-    bool uses64 = FUse64;
-    const auto readCounter = [&](const char* aColumn, const char* aLabel, int aBit, int& aMask,
-                                 bool& aAllZero) {
-        std::string value;
-        const std::int32_t result = FSNMPObject->Get(Child(aColumn, index), value, true);
-        Info(aLabel + std::to_string(result) + "," + value);
-        if (result == 0) {
-            aMask += aBit;
-            if (CounterIsNonZero(value)) {
-                aAllZero = false;
-            }
-        }
-    };
     if (FUse64) {
-        readCounter(kIfHCInOctets, "64bit in: ", 1, mask64, allZero64);
-        readCounter(kIfHCOutOctets, "64bit out: ", 2, mask64, allZero64);
+        ReadCounter(kIfHCInOctets, "64bit in: ", aIndex, kCounterIn, aReads64);
+        ReadCounter(kIfHCOutOctets, "64bit out: ", aIndex, kCounterOut, aReads64);
     }
-    if (mask64 < 3) {
-        readCounter(kIfInOctets, "32bit in: ", 1, mask32, allZero32);
-        readCounter(kIfOutOctets, "32bit out: ", 2, mask32, allZero32);
+    // Unless both 64-bit counters answered, the interface may still be listed with its 32-bit
+    // ones.
+    if (aReads64.Mask != kCounterBoth) {
+        ReadCounter(kIfInOctets, "32bit in: ", aIndex, kCounterIn, aReads32);
+        ReadCounter(kIfOutOctets, "32bit out: ", aIndex, kCounterOut, aReads32);
     }
-    Info("inout64=" + std::to_string(mask64) + " inout32=" + std::to_string(mask32));
+    Info("inout64=" + std::to_string(aReads64.Mask) + " inout32=" + std::to_string(aReads32.Mask));
+}
 
-    // Classification: both 64-bit counters, else both 32-bit ones, else whichever half works.
-    bool allZero = false;
-    bool hasCounters = true;
-    if (mask64 == 3) {
-        allZero = allZero64;
-    } else if (mask32 == 3) {
-        uses64 = false;
-        allZero = allZero32;
-    } else if (mask64 > 0) {
-        allZero = allZero64;
-    } else if (mask32 > 0) {
-        uses64 = false;
-        allZero = allZero32;
-    } else {
-        hasCounters = false;
+void TQorCheckPortscan::ReadCounter(const char* aColumn, const char* aLabel,
+                                    const std::string& aIndex, int aBit, TCounterReads& aReads) {
+    std::string value;
+    const std::int32_t result = FSNMPObject->Get(Child(aColumn, aIndex), value, true);
+    Info(aLabel + std::to_string(result) + "," + value);
+    if (result == kSNMPResultSuccess) {
+        aReads.Mask |= aBit;
+        if (CounterIsNonZero(value)) {
+            aReads.AllZero = false;
+        }
     }
-    Info(hasCounters ? "Ok" : "NOT Ok");
+}
 
-    if (hasCounters) {
-        // Details in one request.
-        TOIDValueList values;
-        values.AddOid("device", Child(kIfType, index), -1, ovsGlobal);
-        values.AddOid("status", Child(kIfOperStatus, index), -1, ovsGlobal);
-        const char* speedKey = uses64 ? "unit64" : "unit32";
-        values.AddOid(speedKey, Child(uses64 ? kIfHighSpeed : kIfSpeed, index), -1, ovsGlobal);
+TQorCheckPortscan::TCounterChoice TQorCheckPortscan::ChooseCounters(const TCounterReads& aReads64,
+                                                                    const TCounterReads& aReads32) {
+    // A complete width wins over a partial one; of two equal ones the 64-bit width wins.
+    const auto listed = [](const TCounterReads& aReads, bool aUses64) {
+        return TCounterChoice{true, aUses64, aReads.AllZero, aReads.Mask};
+    };
+    if (aReads64.Mask == kCounterBoth) {
+        return listed(aReads64, true);
+    }
+    if (aReads32.Mask == kCounterBoth) {
+        return listed(aReads32, false);
+    }
+    if (aReads64.Mask != 0) {
+        return listed(aReads64, true);
+    }
+    if (aReads32.Mask != 0) {
+        return listed(aReads32, false);
+    }
+    return {};
+}
+
+void TQorCheckPortscan::ReadDetails(THalProperty& aTable, const std::string& aIndex, bool aUses64) {
+    // Type, status and speed in one request.
+    TOIDValueList values;
+    const char* speedKey = aUses64 ? kDetailSpeed64 : kDetailSpeed32;
+    values.AddOid(kDetailType, Child(kIfType, aIndex), -1, ovsGlobal);
+    values.AddOid(kDetailStatus, Child(kIfOperStatus, aIndex), -1, ovsGlobal);
+    values.AddOid(speedKey, Child(aUses64 ? kIfHighSpeed : kIfSpeed, aIndex), -1, ovsGlobal);
+    FSNMPObject->Get(values, false);
+
+    aTable.SetData(FRow, kColumnIfType,
+                   std::to_string(ZeroOutside(ListedInteger(values, kDetailType), kMaxIfType)));
+    aTable.SetData(
+        FRow, kColumnOperStatus,
+        std::to_string(ZeroOutside(ListedInteger(values, kDetailStatus), kMaxOperStatus)));
+    const std::int64_t rawSpeed = ListedInteger(values, speedKey).value_or(0);
+    const std::int64_t speed = aUses64 ? MegabitsToBits(rawSpeed) : rawSpeed;
+    aTable.SetData(FRow, kColumnSpeed, std::to_string(speed));
+    aTable.SetData(FRow, kColumnSpeedText, formatSpeed(speed));
+}
+
+void TQorCheckPortscan::ReadAlias(THalProperty& aTable, const std::string& aIndex) {
+    std::string alias;
+    const std::int32_t result = FSNMPObject->Get(Child(kIfAlias, aIndex), alias, true);
+    alias = Trimmed(alias);
+    FHasAlias = result == kSNMPResultSuccess && !alias.empty();
+    aTable.SetData(FRow, kColumnAliasFlag, FHasAlias ? "2" : "1");
+}
+
+void TQorCheckPortscan::ReadName(THalProperty& aTable, const std::string& aIndex, bool aUses64) {
+    TOIDValueList values;
+    std::string sourceKey;
+    if (const auto source = ChooseNameSource(FSettings.NameSource, FHasAlias)) {
+        sourceKey = source->Key;
+        values.AddOid(sourceKey, Child(source->Column, aIndex), -1, ovsGlobal);
+    }
+
+    // The first pass only collects what the template needs; one request reads it all.
+    std::string diag;
+    buildPortName(FSettings.PortTemplate, aIndex, aUses64, &values, kSensorWord, diag);
+    Info(diag);
+    if (values.Count() > 0) {
         FSNMPObject->Get(values, false);
-        const auto number = [&](const std::string& aKey) -> std::optional<std::int64_t> {
-            TOIDValue* value = nullptr;
-            if (values.TryGetItemByName(aKey, value) != 0 || value == nullptr) {
-                return std::nullopt;
-            }
-            return IntegerOf(value->getStringOldSchool());
-        };
-        const auto inRange = [](std::optional<std::int64_t> aValue, std::int64_t aMax) {
-            return aValue && *aValue >= 0 && *aValue <= aMax ? *aValue : 0;
-        };
-        aTable.SetData(FRow, 4, std::to_string(inRange(number("device"), kMaxIfType)));
-        aTable.SetData(FRow, 2, std::to_string(inRange(number("status"), kMaxOperStatus)));
-        const std::int64_t rawSpeed = number(speedKey).value_or(0);
-        const std::int64_t speed = uses64 ? MegabitsToBits(rawSpeed) : rawSpeed;
-        aTable.SetData(FRow, 7, std::to_string(speed));
-        aTable.SetData(FRow, 3, formatSpeed(speed));
-
-        // Alias.
-        std::string alias;
-        const std::int32_t aliasResult = FSNMPObject->Get(Child(kIfAlias, index), alias, true);
-        alias = Trimmed(alias);
-        FHasAlias = aliasResult == 0 && !alias.empty();
-        aTable.SetData(FRow, 9, FHasAlias ? "2" : "1");
-
-        // Name source.
-        values.Clear();
-        std::string sourceKey;
-        const std::int64_t source = FSettings.PortUpdateOid;
-        if (source == 0 || (source == 10 && FHasAlias)) {
-            sourceKey = "ifalias";
-            values.AddOid(sourceKey, Child(kIfAlias, index), -1, ovsGlobal);
-        } else if (source == 1 || (source == 10 && !FHasAlias)) {
-            sourceKey = "ifdescr";
-            values.AddOid(sourceKey, Child(kIfDescr, index), -1, ovsGlobal);
-        } else if (source == 3) {
-            sourceKey = "ifname";
-            values.AddOid(sourceKey, Child(kIfName, index), -1, ovsGlobal);
-        }
-
-        // The first pass only collects what the template needs; one request reads it all.
-        std::string diag;
-        buildPortName(FSettings.PortTemplate, index, uses64, &values, kSensorWord, diag);
-        Info(diag);
-        if (values.Count() > 0) {
-            FSNMPObject->Get(values, false);
-        }
-
-        int position = -1;
-        if (!sourceKey.empty() && values.Find(sourceKey, position)) {
-            const TOIDValue& entry = *values.GetItem(position);
-            // A failed read leaves an error text in the value, which is no name: it shows in
-            // neither column.
-            const std::string text = entry.snmpresult() == 0
-                                         ? std::string(TrimTextRight(entry.getStringOldSchool()))
-                                         : std::string();
-            aTable.SetData(FRow, 6, text);
-            if (!text.empty()) {
-                aTable.SetData(FRow, 0, aTable.Data(FRow, 0) + ":" + Trimmed(text));
-            }
-        }
-
-        aTable.SetData(
-            FRow, 1,
-            buildPortName(FSettings.PortTemplate, index, uses64, &values, kSensorWord, diag));
-        Info(diag);
-
-        aTable.SetData(FRow, 5, uses64 ? "1" : "0");
-        aTable.SetData(FRow, 8, std::to_string(uses64 ? mask64 : mask32));
     }
+    WriteNameSource(aTable, values, sourceKey);
 
-    if ((FSettings.UsedPortsOnly && allZero) || !hasCounters || FStop) {
-        std::string line = "Port Skipped[" + index;
+    aTable.SetData(
+        FRow, kColumnDisplayName,
+        buildPortName(FSettings.PortTemplate, aIndex, aUses64, &values, kSensorWord, diag));
+    Info(diag);
+}
+
+void TQorCheckPortscan::WriteNameSource(THalProperty& aTable, const TOIDValueList& aValues,
+                                        const std::string& aSourceKey) {
+    int position = -1;
+    if (aSourceKey.empty() || !aValues.Find(aSourceKey, position)) {
+        return;
+    }
+    const TOIDValue& entry = *aValues.GetItem(position);
+    // A failed read leaves an error text in the value, which is no name: it shows in neither
+    // column.
+    const std::string text = entry.snmpresult() == kSNMPResultSuccess
+                                 ? std::string(TrimTextRight(entry.getStringOldSchool()))
+                                 : std::string();
+    aTable.SetData(FRow, kColumnNameSourceText, text);
+    if (!text.empty()) {
+        aTable.SetData(FRow, kColumnIndex, aTable.Data(FRow, kColumnIndex) + ":" + Trimmed(text));
+    }
+}
+
+void TQorCheckPortscan::AddOrSkipRow(THalProperty& aTable, const std::string& aIndex,
+                                     const TCounterChoice& aCounters) {
+    if ((FSettings.UsedPortsOnly && aCounters.AllZero) || !aCounters.HasCounters || FStop) {
+        std::string line = "Port Skipped[" + aIndex;
         if (SnmpInfoLogSwitchOn()) {
             line += std::string("] usedportsonly=-1, noadd=-1, isboese=") +
-                    (hasCounters ? "0" : "-1") + ", scanlimit=-1\r\n\t" + aTable.Text();
+                    (aCounters.HasCounters ? "0" : "-1") + ", scanlimit=-1\r\n\t" + aTable.Text();
         }
         Info(line);
         return;
@@ -442,14 +513,14 @@ bool TQorCheckPortscan::probeIfName(const std::string& aIndex, TOIDValueList* aL
     }
     bool present = false;
     int position = -1;
-    if (aList != nullptr && aList->Find("ifname", position)) {
+    if (aList != nullptr && aList->Find(kListIfName, position)) {
         present = aList->GetItem(position)->snmpresult() == 0;
     } else {
         const std::string oid = Child(kIfName, aIndex);
         auto value = std::make_unique<TOIDValue>(oid, oid, -1);
         present = FSNMPObject->Get(*value, true) == 0 && value->snmpresult() == 0;
         if (present && aList != nullptr) {
-            aList->Add("ifname", std::move(value));
+            aList->Add(kListIfName, std::move(value));
         }
     }
     FIfNameProbe = present ? TIfNameProbe::Present : TIfNameProbe::Absent;
@@ -464,8 +535,9 @@ std::string TQorCheckPortscan::buildPortName(const std::string& aTemplate,
     aDiag = "\r\nScan Portname: " + tpl;
     std::string name;
     const auto ifNameValue = [&]() -> std::string {
-        return probeIfName(aIndex, aList) ? lookupPortValue("ifname", Child(kIfName, aIndex), aList)
-                                          : std::string();
+        return probeIfName(aIndex, aList)
+                   ? lookupPortValue(kListIfName, Child(kIfName, aIndex), aList)
+                   : std::string();
     };
 
     if (tpl.find('[') == std::string::npos) {
@@ -488,9 +560,9 @@ std::string TQorCheckPortscan::buildPortName(const std::string& aTemplate,
                 name += PaddedIndex(aIndex);
                 aDiag += "\r\nScan port ->" + name;
             } else if (token == "ifalias") {
-                std::string alias = FHasAlias
-                                        ? lookupPortValue("ifalias", Child(kIfAlias, aIndex), aList)
-                                        : FDescription;
+                std::string alias =
+                    FHasAlias ? lookupPortValue(kListAlias, Child(kIfAlias, aIndex), aList)
+                              : FDescription;
                 if (alias.empty()) {
                     alias = FDescription;
                 }
@@ -501,14 +573,14 @@ std::string TQorCheckPortscan::buildPortName(const std::string& aTemplate,
                 name += alias;
                 aDiag += "\r\nalias ->" + name;
             } else if (token == "ifdescr") {
-                name += lookupPortValue("ifdescr", Child(kIfDescr, aIndex), aList);
+                name += lookupPortValue(kListDescr, Child(kIfDescr, aIndex), aList);
                 aDiag += "\r\nScan ifdescr ->";
             } else if (token == "ifname") {
                 name += ifNameValue();
                 aDiag += "\r\nScan ifname ->";
             } else if (token == "ifspeed") {
                 const std::string text = lookupPortValue(
-                    "ifspeed", Child(aUses64 ? kIfHighSpeed : kIfSpeed, aIndex), aList);
+                    kListSpeed, Child(aUses64 ? kIfHighSpeed : kIfSpeed, aIndex), aList);
                 const std::int64_t raw = IntegerOf(text).value_or(0);
                 name += formatSpeed(aUses64 ? MegabitsToBits(raw) : raw);
                 aDiag += "\r\nScan ifspeed ->";

@@ -1,7 +1,7 @@
 // The interface scan: walks a device's interface table, tests the traffic counters of every
 // interface, reads its type, status, speed and alias, builds a display name from a template,
-// and lists every interface with usable counters in the result table "metaresult" (ten
-// columns, see TQorCheckPortscan::MetaWork). Every step is reported as a progress line.
+// and lists every interface with usable counters in the result table "metaresult" (columns
+// portscan::kColumnIndex to kColumnAliasFlag). Every step is reported as a progress line.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,42 @@ inline constexpr const char* kIfHCOutOctets = "1.3.6.1.2.1.31.1.1.1.10";
 inline constexpr const char* kIfHighSpeed = "1.3.6.1.2.1.31.1.1.1.15";
 inline constexpr const char* kIfAlias = "1.3.6.1.2.1.31.1.1.1.18";
 
+// Columns of "metaresult", one row per accepted interface in walk order.
+// The interface index, or index ":" name source text when that text is not empty.
+inline constexpr std::int32_t kColumnIndex = 0;
+// The display name built from the template.
+inline constexpr std::int32_t kColumnDisplayName = 1;
+// ifOperStatus; 0 outside 0..7.
+inline constexpr std::int32_t kColumnOperStatus = 2;
+// The speed as formatSpeed shows it.
+inline constexpr std::int32_t kColumnSpeedText = 3;
+// ifType; 0 outside 0..196.
+inline constexpr std::int32_t kColumnIfType = 4;
+// "1" when the 64-bit counters are used, "0" for the 32-bit ones.
+inline constexpr std::int32_t kColumnUses64 = 5;
+// The text of the name source; empty when it could not be read.
+inline constexpr std::int32_t kColumnNameSourceText = 6;
+// The speed in bit/s.
+inline constexpr std::int32_t kColumnSpeed = 7;
+// The counters used, as a mask of kCounterIn and kCounterOut.
+inline constexpr std::int32_t kColumnCounterMask = 8;
+// "2" when the interface has a non-empty ifAlias, else "1".
+inline constexpr std::int32_t kColumnAliasFlag = 9;
+inline constexpr std::int32_t kColumnCount = 10;
+
+// Bits of the counter mask: which of an interface's octet counters could be read.
+inline constexpr int kCounterIn = 1;
+inline constexpr int kCounterOut = 2;
+inline constexpr int kCounterBoth = kCounterIn | kCounterOut;
+
+// Values of the setting "portupdateoid": the object whose text is the name source of an
+// interface. Any other value leaves the interface without one.
+inline constexpr std::int64_t kNameSourceAlias = 0;
+inline constexpr std::int64_t kNameSourceDescr = 1;
+inline constexpr std::int64_t kNameSourceIfName = 3;
+// ifAlias when the interface has a non-empty one, else ifDescr.
+inline constexpr std::int64_t kNameSourceAliasElseDescr = 10;
+
 inline constexpr const char* kDefaultTemplate = "([port]) [ifalias] [ifsensor]";
 inline constexpr const char* kSensorWord = "Traffic";
 // Error code of a failed scan in the result message.
@@ -54,13 +90,7 @@ class TQorCheckPortscan : public TQorCheckMetaSNMP {
     // into its text: "#O244" when the device does not answer, "#N<result>" for a failed walk
     // step, "#O49" when no interface was accepted. A scan cut short by Stop or by the row
     // limit (every get-next answer counts as a row) goes on as if the table ended there.
-    //
-    // Columns of "metaresult", one row per accepted interface in walk order:
-    //   0 index, or index ":" name source text   5 "1" 64-bit counters used, "0" 32-bit
-    //   1 display name from the template          6 name source text (empty: unreadable)
-    //   2 ifOperStatus (0 outside 0..7)           7 speed in bit/s
-    //   3 speed text (formatSpeed)                8 counter mask used: 1 in, 2 out, 3 both
-    //   4 ifType (0 outside 0..196)               9 "2" with a non-empty ifAlias, else "1"
+    // The columns of "metaresult" are portscan::kColumnIndex to kColumnAliasFlag.
     void MetaWork(THalPropertyMap& Data, TQorMetaCheckResultMessage& ResultMsg) override;
 
     const TScanprogress& OnScanProgress() const { return FScanProgress; }
@@ -97,17 +127,48 @@ class TQorCheckPortscan : public TQorCheckMetaSNMP {
         bool SingleGet = false;
         bool UsedPortsOnly = false;
         std::string PortTemplate = portscan::kDefaultTemplate;
-        std::int64_t PortUpdateOid = 10;
+        std::int64_t NameSource = portscan::kNameSourceAliasElseDescr;
         std::int64_t PortStart = 0;
         std::int64_t PortEnd = 0;
         std::int64_t Delay = 0;
     };
 
+    // What the reads of one width of an interface's octet counters found.
+    struct TCounterReads {
+        int Mask = 0;  // portscan::kCounterIn and kCounterOut of the counters that answered
+        bool AllZero = true;
+    };
+    // The counters an interface is listed with; none when neither width answered.
+    struct TCounterChoice {
+        bool HasCounters = false;
+        bool Uses64 = false;
+        bool AllZero = false;
+        int Mask = 0;
+    };
+
     TScanSettings ReadScanSettings(THalPropertyMap& Data) const;
     void Scan(TQorMetaCheckResultMessage& ResultMsg);
     bool test64Bit();
+
+    // One interface of the walk: fills its row of aTable, then keeps the row or leaves it to
+    // the next interface. Its steps follow in the order they run; moving one changes the order
+    // of the scan's requests and progress lines.
     void ProcessInterface(THalProperty& aTable, const std::string& aOid, std::int32_t aWalkResult,
                           const std::string& aWalkValue);
+    void ReportInterfaceProgress();
+    void StartRow(THalProperty& aTable, const std::string& aIndex);
+    void ReadCounters(const std::string& aIndex, TCounterReads& aReads64, TCounterReads& aReads32);
+    void ReadCounter(const char* aColumn, const char* aLabel, const std::string& aIndex, int aBit,
+                     TCounterReads& aReads);
+    static TCounterChoice ChooseCounters(const TCounterReads& aReads64,
+                                         const TCounterReads& aReads32);
+    void ReadDetails(THalProperty& aTable, const std::string& aIndex, bool aUses64);
+    void ReadAlias(THalProperty& aTable, const std::string& aIndex);
+    void ReadName(THalProperty& aTable, const std::string& aIndex, bool aUses64);
+    void WriteNameSource(THalProperty& aTable, const TOIDValueList& aValues,
+                         const std::string& aSourceKey);
+    void AddOrSkipRow(THalProperty& aTable, const std::string& aIndex,
+                      const TCounterChoice& aCounters);
 
     TScanprogress FScanProgress;
 

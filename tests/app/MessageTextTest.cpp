@@ -56,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "(SNMP error # 1)"},
         TextCase{"#N2", "No Such Name (SNMP error # 2)"},
         TextCase{"#N2 ifIndex.7", "No Such Name (ifIndex.7) (SNMP error # 2)"},
+        TextCase{"#N13", "Resource Unavailable (SNMP error # 13)"},
         TextCase{"#N17", "Not Writeable (SNMP error # 17)"},
+        TextCase{"#N-1", "SNMPERR_GENERR (SNMP error # -1)"},
         TextCase{"#N223 ", "No such instance (SNMP error # 223)"},
         TextCase{"#N-24", "SNMPERR_TIMEOUT (from snmp_sess_error) (SNMP error # -24)"},
         TextCase{"#N-65", "SNMPERR_OID_NONINCREASING (SNMP error # -65)"},
@@ -71,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "-2010)"},
         // not in the table: the rest of the text stands for it
         TextCase{"#N999 raw text", "raw text (SNMP error # 999)"},
+        // just outside the ranges of error statuses and Net-SNMP numbers
+        TextCase{"#N0 raw text", "raw text (SNMP error # 0)"},
+        TextCase{"#N18 raw text", "raw text (SNMP error # 18)"},
+        TextCase{"#N-66 raw text", "raw text (SNMP error # -66)"},
         // a number that cannot be read counts as 0
         TextCase{"#N1-2 x", "x (SNMP error # 0)"}));
 
@@ -98,7 +104,23 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"@#E7[a\\,b]", "a,b (code: 7)"},
                       TextCase{"@#E7[a,b]", "a (code: 7)"}, TextCase{"@a\\#N5", "a#N5"},
                       TextCase{"@#C12[x\\]y]", "x]y (RFC error # 12)"},
-                      TextCase{"@100% #x", "100% #x"}, TextCase{"@", ""}));
+                      TextCase{"@100% #x", "100% #x"}, TextCase{"@", ""},
+                      // a backslash ends the number too, and escapes the "["
+                      TextCase{"@#E7\\[x]", " (code: 7)[x]"},
+                      // not codes: unknown kind, no number, number not ended
+                      TextCase{"@#Q12[x] y", "#Q12[x] y"}, TextCase{"@#N[x]", "#N[x]"},
+                      TextCase{"@#N5x", "#N5x"}, TextCase{"@a#", "a#"},
+                      // a backslash that ends the text stands for nothing
+                      TextCase{"@a\\", "a"},
+                      // an unclosed list runs to the end; an empty one is one empty parameter
+                      TextCase{"@#E7[abc", "abc (code: 7)"}, TextCase{"@#E7[]", " (code: 7)"},
+                      TextCase{"@#N2[a] and #E5[b]",
+                               "No Such Name (a) (SNMP error # 2) and b (code: 5)"},
+                      // catalogue message 1 shows its first two parameters, others the first
+                      TextCase{"@#O1[left,right]", "Message # 1: left,right"},
+                      TextCase{"@#O7[a,b]", "Message # 7: a"},
+                      TextCase{"@#O49[eth0,x]", "Nothing was found: eth0 (message # 49)"},
+                      TextCase{"@#O244", "The device does not answer (message # 244)"}));
 
 TEST(MessageDisplayText, CatalogueMessagesNameTheirNumberAndParameters) {
     const std::string plain = MessageDisplayText("#O244");
