@@ -19,6 +19,7 @@
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SnmpKeys.h"
 #include "snmpconst/SnmpResultCodes.h"
+#include "snmpconst/SnmpTypeCodes.h"
 #include "values/HalVariant.h"
 #include "values/TextCase.h"
 #include "values/TextTrim.h"
@@ -201,7 +202,6 @@ std::int64_t TQorCheckSNMP::ReadInt64(const std::string& aOid, std::int64_t aDef
 }
 
 std::int64_t TQorCheckSNMP::ReadUptime(std::string& aNote) {
-    constexpr std::uint8_t kTimeTicks = 0x43;
     TOIDValue value(kSysUpTimeOid, kSysUpTimeOid, -1);
     try {
         if (FSNMPObject->Get(value, false) != 0 || value.snmpresult() != 0)
@@ -212,7 +212,7 @@ std::int64_t TQorCheckSNMP::ReadUptime(std::string& aNote) {
     // TimeTicks are unsigned 32-bit by definition; a device that sends another type or size
     // gives no uptime to compare, and that is no reason to fail the read beside it.
     const std::uint64_t ticks = value.getUInt64(0);
-    if (value.dataType() != kTimeTicks || ticks > std::numeric_limits<std::uint32_t>::max()) {
+    if (value.dataType() != kAsnTimeTicks || ticks > std::numeric_limits<std::uint32_t>::max()) {
         aNote = "Device uptime (" + std::string(kSysUpTimeOid) + ") is " + value.getDataTypeDesc() +
                 " " + std::to_string(ticks) + ", not 32-bit TimeTicks: restart detection skipped";
         return -1;

@@ -12,6 +12,8 @@
 
 #include "framework/HalCipher.h"
 #include "framework/TextLines.h"
+#include "values/TextCase.h"
+#include "values/TextTrim.h"
 
 namespace snmpwex {
 
@@ -73,10 +75,7 @@ constexpr std::string_view kInfText = "INF";
 // number are allowed, thousands separators and hex forms are not. Of the values without
 // digits exactly the texts that FormatFloat writes ("NAN", "INF", "-INF") are read.
 std::optional<long double> ParseFloatText(std::string_view aText) {
-    while (!aText.empty() && (aText.front() == ' ' || aText.front() == '\t'))
-        aText.remove_prefix(1);
-    while (!aText.empty() && (aText.back() == ' ' || aText.back() == '\t'))
-        aText.remove_suffix(1);
+    aText = TrimText(aText, TBlankSet::SpaceOrTab);
     if (aText == kNaNText)
         return std::numeric_limits<long double>::quiet_NaN();
     if (aText == kInfText)
@@ -152,21 +151,6 @@ std::string ShowNul(std::string_view aText) {
     for (char c : aText)
         out += c == '\0' ? std::string("\\0") : std::string(1, c);
     return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 // The Boolean a text means, and the text a read rewrites it to (nullopt: left as it is).
@@ -1057,11 +1041,7 @@ THalBasePropertyMap<T>::TWriteGuard::~TWriteGuard() {
 
 template <class T>
 std::string THalBasePropertyMap<T>::LowerKey(std::string_view aName) {
-    std::string key(aName);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return key;
+    return AsciiLowerText(aName);
 }
 
 template <class T>

@@ -22,18 +22,12 @@
 #include "framework/QorDebugSwitches.h"
 #include "framework/QorExceptions.h"
 #include "framework/QorOptionsProbe.h"
+#include "values/BooleanText.h"
+#include "values/TextCase.h"
 
 namespace snmpwex {
 
 namespace {
-
-std::string Lower(std::string_view aText) {
-    std::string s(aText);
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return s;
-}
 
 // Line breaks ("\n\r", CR LF, lone CR, lone LF, in that order) become one blank each.
 std::string LineBreaksToBlanks(std::string aText) {
@@ -159,7 +153,7 @@ bool QorSettingBoolText(THalPropertyMap& Data, std::string_view aKey, bool aDefa
     if (!Data.Exists(aKey)) {
         return aDefault;
     }
-    return TryParseBooleanText(Data.GetItem(aKey).AsString()).value_or(aDefault);
+    return ParseBooleanText(Data.GetItem(aKey).AsString()).value_or(aDefault);
 }
 
 // --- construction ---
@@ -238,7 +232,7 @@ bool TQorCheck::DoTimeout() {
 // --- settings dump ---
 
 bool TQorCheck::IsSecretSetting(const std::string& aKey) {
-    const std::string key = Lower(aKey);
+    const std::string key = AsciiLowerText(aKey);
     static constexpr std::string_view kSecretParts[] = {"pass", "community", "snmpcomm", "secret"};
     return std::any_of(std::begin(kSecretParts), std::end(kSecretParts),
                        [&key](std::string_view part) { return key.find(part) != key.npos; });
@@ -609,7 +603,8 @@ std::uint32_t TQorCheck::RequestID(const std::string& aClassName) {
             return it->second;
         }
     }
-    const std::string key = Lower(aClassName.size() > 9 ? aClassName.substr(9) : std::string());
+    const std::string key =
+        AsciiLowerText(aClassName.size() > 9 ? aClassName.substr(9) : std::string());
     std::uint32_t hash = 2166136261u;  // FNV-1a
     for (unsigned char c : key) {
         hash ^= c;

@@ -5,16 +5,14 @@
 #include <utility>
 
 #include "snmpconst/QorSNMPUtils.h"
+#include "snmpconst/SnmpTypeCodes.h"
+#include "values/BooleanText.h"
 #include "values/TextCase.h"
 #include "values/TextTrim.h"
 
 namespace snmpwex {
 
 namespace {
-
-constexpr uint8_t kAsnTimeTicks = 0x43;
-constexpr uint8_t kAsnCounter = 0x41;
-constexpr uint8_t kAsnCounter64 = 0x46;
 
 const THalEnumExt<TQorUnitKind> kUnitKindEnum{"ouk", ""};
 const THalEnumExt<TQorValueMode> kValueModeEnum{"ovm", ""};
@@ -45,20 +43,6 @@ std::string variableName(TOidDataAttributes aAttr) {
     return TOidDataAttributesEnum.VariableName(aAttr);
 }
 
-// Booleans of the row form: a number (zero is false) or True/False in any letter case.
-std::optional<bool> parseBoolText(std::string_view aText) {
-    if (const auto number = ParseInt64(aText)) {
-        return *number != 0;
-    }
-    if (EqualsNoCase(aText, "true")) {
-        return true;
-    }
-    if (EqualsNoCase(aText, "false")) {
-        return false;
-    }
-    return std::nullopt;
-}
-
 // A decimal integer after optional leading blanks.
 std::optional<int64_t> parseIntText(std::string_view aText) {
     while (!aText.empty() && aText.front() == ' ') {
@@ -68,7 +52,7 @@ std::optional<int64_t> parseIntText(std::string_view aText) {
 }
 
 void readBool(std::string_view aText, bool& aField) {
-    if (const auto v = parseBoolText(aText)) {
+    if (const auto v = ParseBooleanText(aText)) {
         aField = *v;
     }
 }
@@ -97,10 +81,6 @@ void readMax(std::string_view aText, int64_t& aField) {
     if (v && std::in_range<int32_t>(*v)) {
         aField = *v;
     }
-}
-
-std::string boolText(bool aVal) {
-    return aVal ? "-1" : "0";
 }
 
 // A pair written so that the reader's split gives it back whole: quoted when it holds the
@@ -165,7 +145,7 @@ TQorValueMode TOIDUtils::getQorValueMode(std::string_view val, TQorValueMode aDe
             EqualsNoCase(name, "ASN_PRIMITIVE") || EqualsNoCase(name, "ASN_UNIVERSAL");
         return known ? ovmAbsolute : aDefault;
     }
-    return (code == kAsnCounter || code == kAsnCounter64) ? ovmDifference : ovmAbsolute;
+    return (code == kAsnCounter32 || code == kAsnCounter64) ? ovmDifference : ovmAbsolute;
 }
 
 TQorUnitKind TOIDUtils::toQorUnitKind(TUnitType aVal) {
@@ -498,12 +478,14 @@ bool TOIDUtils::IsInvalidValue(TOidData& aEntry, const TOIDValue* aOIDValue) {
 void TOIDUtils::SaveToNameValuePairs(const TOidData& e, std::string& propertystring,
                                      char Majdelimiter, char Mindelimiter) {
     bool first = true;
-    auto add = [&](TOidDataAttributes aKey, const std::string& aValue) {
+    auto add = [&](TOidDataAttributes aKey, std::string_view aValue) {
         if (!first) {
             propertystring += Majdelimiter;
         }
         first = false;
-        propertystring += quotePair(variableName(aKey) + Mindelimiter + aValue, Majdelimiter);
+        std::string pair = variableName(aKey) + Mindelimiter;
+        pair += aValue;
+        propertystring += quotePair(pair, Majdelimiter);
     };
     auto addIfSet = [&](TOidDataAttributes aKey, const std::string& aValue) {
         if (!aValue.empty()) {
@@ -518,12 +500,12 @@ void TOIDUtils::SaveToNameValuePairs(const TOidData& e, std::string& propertystr
     add(eIndicator, e.indicator);
     add(eUnitType, std::to_string(static_cast<int>(e.unittype)));
     add(eScale, e.scale);
-    add(eScaleMultiply, boolText(e.scalemultiply));
+    add(eScaleMultiply, BooleanText(e.scalemultiply));
     add(eKind, std::to_string(static_cast<int>(e.kind)));
-    add(eUseGetNext, boolText(e.usegetnext));
-    add(eIs64bit, boolText(e.is64bit));
-    add(eIsUnsigned, boolText(e.isunsigned));
-    add(eIsFloat, boolText(e.isfloat));
+    add(eUseGetNext, BooleanText(e.usegetnext));
+    add(eIs64bit, BooleanText(e.is64bit));
+    add(eIsUnsigned, BooleanText(e.isunsigned));
+    add(eIsFloat, BooleanText(e.isfloat));
     addIfSet(eLookupName, e.lookupname);
     addIfSet(eOriginalOID, e.originalOID);
     addIfSet(eOriginalLabel, e.originalLabel);

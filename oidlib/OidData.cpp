@@ -7,6 +7,8 @@
 
 #include "oidlib/DataTransformer.h"
 #include "snmpconst/QorSNMPUtils.h"
+#include "snmpconst/SnmpTypeCodes.h"
+#include "values/BooleanText.h"
 #include "values/FormatSettings.h"
 #include "values/TextCase.h"
 #include "values/TextSplit.h"
@@ -83,19 +85,9 @@ std::int64_t toInt64(std::string_view aText) {
 }
 
 bool toBool(std::string_view aText) {
-    if (const auto i = ParseInt64(aText))
-        return *i != 0;
-    if (const auto f = ParseFloat(aText, TFormatSettings{}))
-        return *f != 0.0;
-    if (EqualsNoCase(aText, "true"))
-        return true;
-    if (EqualsNoCase(aText, "false"))
-        return false;
+    if (const auto value = ParseBooleanOrFractionText(aText))
+        return *value;
     throw TOidDataConvertException("'" + std::string(aText) + "' is not a valid boolean value");
-}
-
-const char* boolText(bool b) {
-    return b ? "-1" : "0";
 }
 
 // An ordinal column of the row form; an ordinal outside the enumeration is refused rather
@@ -554,13 +546,13 @@ void TOidData::SaveToPropRow(std::vector<std::string>& row) {
     cell(eIndicator) = indicator;
     cell(eUnitType) = std::to_string(static_cast<int>(unittype));
     cell(eScale) = scale;
-    cell(eScaleMultiply) = boolText(scalemultiply);
+    cell(eScaleMultiply) = BooleanText(scalemultiply);
     cell(eKind) = std::to_string(static_cast<int>(kind));
     cell(eDescr) = description;
-    cell(eUseGetNext) = boolText(usegetnext);
-    cell(eIs64bit) = boolText(is64bit);
-    cell(eIsUnsigned) = boolText(isunsigned);
-    cell(eIsFloat) = boolText(isfloat);
+    cell(eUseGetNext) = BooleanText(usegetnext);
+    cell(eIs64bit) = BooleanText(is64bit);
+    cell(eIsUnsigned) = BooleanText(isunsigned);
+    cell(eIsFloat) = BooleanText(isfloat);
     cell(eLookupName) = lookupname;
     if (extended) {
         cell(eOriginalOID) = originalOID;
@@ -599,7 +591,8 @@ TUnitType TOidData::setDataType(std::string_view dtyp) {
     if (dtyp == datatype)
         return unittype;
     const std::uint8_t code = TQorSNMPUtils::fromASNTypeString(dtyp);
-    if (!datatype.empty() && (code == 0x02 || code == 0x04 || code == 0x42 || code == 0x47))
+    if (!datatype.empty() && (code == kAsnInteger || code == kAsnOctetString ||
+                              code == kAsnGauge32 || code == kAsnUInteger32))
         return unittype;
     datatype = dtyp;
     auto unitSourceDefault = [&](std::string_view x) {
@@ -611,35 +604,35 @@ TUnitType TOidData::setDataType(std::string_view dtyp) {
             typ = vmDiff;
     };
     switch (code) {
-        case 0x02:
+        case kAsnInteger:
             isunsigned = false;
             is64bit = false;
             break;
-        case 0x03:
+        case kAsnBitString:
             break;
-        case 0x04:
+        case kAsnOctetString:
             typ = vmString;
             if (displayHint == "1x:")
                 setUnitSource("None");
             break;
-        case 0x06:
+        case kAsnObjectId:
             unitSourceDefault("OID");
             typ = vmString;
             displayHint = "4d.";
             break;
-        case 0x41:
+        case kAsnCounter32:
             unitSourceDefault("Count");
             counterMode();
             isunsigned = true;
             is64bit = false;
             break;
-        case 0x42:
+        case kAsnGauge32:
             unitSourceDefault("Count");
             isunsigned = true;
             is64bit = false;
             typ = vmAbsolute;
             break;
-        case 0x43:
+        case kAsnTimeTicks:
             unitSourceDefault("TimeTicks");
             if (scale == "1") {
                 unitNormalized = "TimeSeconds";
@@ -647,31 +640,31 @@ TUnitType TOidData::setDataType(std::string_view dtyp) {
                 scalemultiply = false;
             }
             break;
-        case 0x46:
+        case kAsnCounter64:
             unitSourceDefault("Count");
             counterMode();
             isunsigned = true;
             is64bit = true;
             break;
-        case 0x47:
+        case kAsnUInteger32:
             isunsigned = true;
             is64bit = false;
             break;
-        case 0x48:
-        case 0x78:
+        case kAsnFloat:
+        case kAsnOpaqueFloat:
             unitSourceDefault("float");
             isfloat = true;
             break;
-        case 0x49:
-        case 0x79:
+        case kAsnDouble:
+        case kAsnOpaqueDouble:
             unitSourceDefault("double");
             isfloat = true;
             break;
-        case 0x4A:
+        case kAsnInteger64:
             isunsigned = false;
             is64bit = true;
             break;
-        case 0x4B:
+        case kAsnUnsigned64:
             isunsigned = true;
             is64bit = true;
             break;

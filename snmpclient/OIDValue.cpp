@@ -2,21 +2,12 @@
 
 #include "snmpclient/VariableDecoder.h"
 #include "snmpconst/QorSNMPUtils.h"
+#include "snmpconst/SnmpTypeCodes.h"
 
 namespace snmpwex {
 
 namespace {
 
-constexpr uint8_t kTypeBitString = 0x03;
-constexpr uint8_t kTypeOctetString = 0x04;
-constexpr uint8_t kTypeNull = 0x05;
-constexpr uint8_t kTypeObjectId = 0x06;
-constexpr uint8_t kTypeIpAddress = 0x40;
-constexpr uint8_t kTypeOpaque = 0x44;
-constexpr uint8_t kTypeNsap = 0x45;
-constexpr uint8_t kTypeNoSuchObject = 0x80;
-constexpr uint8_t kTypeNoSuchInstance = 0x81;
-constexpr uint8_t kTypeEndOfMibView = 0x82;
 // A BIT STRING reads as a number from its first 8 bytes (64 SMI bits).
 constexpr uint32_t kBitStringBits = 64;
 
@@ -92,25 +83,25 @@ std::string TOIDValue::getString(DisplayHintType aDisplayHint) const {
     const uint8_t* bytes = fVarData->getDataPointer();
     const size_t length = fVarData->dataByteLength();
     switch (fdatatype) {
-        case kTypeBitString:
-        case kTypeOctetString:
-        case kTypeOpaque:
-        case kTypeNsap:
+        case kAsnBitString:
+        case kAsnOctetString:
+        case kAsnOpaque:
+        case kAsnNsap:
             if (aDisplayHint == DisplayHintType::SNMPString) {
                 return fVarData->getString();
             }
             return FormatByDisplayHint(bytes, length, aDisplayHint);
-        case kTypeNull:
+        case kAsnNull:
             return "NULL";
-        case kTypeObjectId:
+        case kAsnObjectId:
             return OidBytesToText(bytes, length);
-        case kTypeIpAddress:
+        case kAsnIpAddress:
             return FormatByDisplayHint(bytes, length, DisplayHintType::SNMPIPv4);
-        case kTypeNoSuchObject:
+        case kAsnNoSuchObject:
             return "#N SNMP_EXCEPTION_NOSUCHOBJECT";
-        case kTypeNoSuchInstance:
+        case kAsnNoSuchInstance:
             return "#N SNMP_EXCEPTION_NOSUCHINSTANCE";
-        case kTypeEndOfMibView:
+        case kAsnEndOfMibView:
             return "#N SNMP_EXCEPTION_ENDOFMIBVIEW";
         default:
             return fVarData->getString();
@@ -122,14 +113,14 @@ void TOIDValue::setString(const std::string& val) {
 }
 
 uint64_t TOIDValue::getUInt64(uint64_t aDefVal) const {
-    if (fdatatype == kTypeBitString) {
+    if (fdatatype == kAsnBitString) {
         return fVarData->reInterpretBitStrAsUInt64(kBitStringBits, 0, aDefVal);
     }
     return fVarData->getUInt64(aDefVal);
 }
 
 int64_t TOIDValue::getInt64(int64_t aDefVal) const {
-    if (fdatatype == kTypeBitString) {
+    if (fdatatype == kAsnBitString) {
         return static_cast<int64_t>(
             fVarData->reInterpretBitStrAsUInt64(kBitStringBits, 0, static_cast<uint64_t>(aDefVal)));
     }
@@ -137,14 +128,14 @@ int64_t TOIDValue::getInt64(int64_t aDefVal) const {
 }
 
 double TOIDValue::getDouble(TFormatSettingsPtr aFmt, double aDefVal) const {
-    if (fdatatype == kTypeBitString) {
+    if (fdatatype == kAsnBitString) {
         return static_cast<double>(static_cast<int64_t>(getUInt64()));
     }
     return fVarData->getDouble(aFmt, aDefVal);
 }
 
 double TOIDValue::getDouble(TFormatSettingsPtr aFmt) const {
-    if (fdatatype == kTypeBitString) {
+    if (fdatatype == kAsnBitString) {
         return static_cast<double>(static_cast<int64_t>(getUInt64()));
     }
     return fVarData->getDouble(aFmt);

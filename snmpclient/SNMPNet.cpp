@@ -23,6 +23,7 @@
 #include "snmpclient/SnmpKeys.h"
 #include "snmpclient/VariableDecoder.h"
 #include "snmpconst/SnmpResultCodes.h"
+#include "snmpconst/SnmpTypeCodes.h"
 #include "values/TextTrim.h"
 #include "wrapper/HalvernSNMPWrapper.h"
 
@@ -39,7 +40,6 @@ constexpr int kStatTimeout = 2;
 constexpr int kDsLibraryStore = 0;
 constexpr int kDsDumpPacket = 4;
 
-constexpr std::uint8_t kAsnEndOfMibView = 0x82;
 constexpr int kOidBufferLength = 128;
 
 // Security protocol objects as the library knows them. The session record points at them (it
@@ -456,7 +456,8 @@ bool AnswersFor(const std::vector<std::string>& aAskedOids, int aTarget,
 void DecodeInto(const TSNMPObject& aNet, TOIDValue& aValue, const netsnmp_variable_list& aVariable,
                 bool aSigned, bool aLogging) {
     const std::uint8_t type = aVariable.type;
-    const bool nullByteFlag = (type == 0x03 || type == 0x04 || type == 0x44 || type == 0x45) &&
+    const bool nullByteFlag = (type == kAsnBitString || type == kAsnOctetString ||
+                               type == kAsnOpaque || type == kAsnNsap) &&
                               aNet.IsNullbyteOID(aValue.oid());
     const bool valueSigned =
         aValue.Signed() == ovsSigned || (aValue.Signed() == ovsGlobal && aSigned);

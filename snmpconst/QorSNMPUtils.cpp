@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "snmpconst/SnmpResultCodes.h"
+#include "snmpconst/SnmpTypeCodes.h"
 #include "snmpconst/StandardLookupTables.h"
 #include "values/TextCase.h"
 #include "values/TextTrim.h"
@@ -31,83 +32,83 @@ struct TTypeName {
 // Registration order matters: where several names share a code, the name registered last
 // is the one shown for it.
 constexpr std::array<TTypeName, 46> kTypeNames{{
-    {"ASN_APPLICATION", 64},
-    {"ASN_APP_COUNTER64", 70},
-    {"ASN_APP_FLOAT", 72},
-    {"ASN_APP_DOUBLE", 73},
-    {"ASN_APP_I64", 74},
-    {"ASN_APP_U64", 75},
-    {"ASN_BIT8", 128},
-    {"ASN_BIT_STR", 3},
-    {"ASN_BOOLEAN", 1},
-    {"ASN_CONSTRUCTOR", 32},
-    {"ASN_CONTEXT", 128},
-    {"ASN_COUNTER", 65},
-    {"ASN_COUNTER64", 70},
-    {"ASN_DOUBLE", 73},
-    {"ASN_EXTENSION_ID", 31},
-    {"ASN_FLOAT", 72},
-    {"ASN_GAUGE", 66},
-    {"ASN_INTEGER", 2},
-    {"ASN_INTEGER64", 74},
-    {"ASN_IPADDRESS", 64},
-    {"ASN_LONG_LEN", 128},
-    {"ASN_NULL", 5},
-    {"ASN_NSAP", 69},
-    {"ASN_OBJECT_ID", 6},
-    {"ASN_OCTET_STR", 4},
-    {"ASN_OPAQUE", 68},
-    {"ASN_OPAQUE_TAG1", 159},
-    {"ASN_OPAQUE_TAG2", 48},
-    {"ASN_OPAQUE_TAG2U", 47},
-    {"ASN_OPAQUE_I64", 122},
-    {"ASN_OPAQUE_U64", 123},
-    {"ASN_OPAQUE_FLOAT", 120},
-    {"ASN_OPAQUE_DOUBLE", 121},
-    {"ASN_OPAQUE_COUNTER64", 118},
-    {"ASN_PRIVATE", 192},
-    {"ASN_PRIMITIVE", 0},
-    {"ASN_SEQUENCE", 16},
-    {"ASN_SET", 17},
-    {"ASN_TIMETICKS", 67},
-    {"ASN_UNIVERSAL", 0},
-    {"ASN_UNSIGNED", 66},
-    {"ASN_UINTEGER", 71},
-    {"ASN_UNSIGNED64", 75},
-    {"SNMP_EXCEPTION_NOSUCHOBJECT", 128},
-    {"SNMP_EXCEPTION_NOSUCHINSTANCE", 129},
-    {"SNMP_EXCEPTION_ENDOFMIBVIEW", 130},
+    {"ASN_APPLICATION", kAsnApplication},
+    {"ASN_APP_COUNTER64", kAsnCounter64},
+    {"ASN_APP_FLOAT", kAsnFloat},
+    {"ASN_APP_DOUBLE", kAsnDouble},
+    {"ASN_APP_I64", kAsnInteger64},
+    {"ASN_APP_U64", kAsnUnsigned64},
+    {"ASN_BIT8", kAsnBit8},
+    {"ASN_BIT_STR", kAsnBitString},
+    {"ASN_BOOLEAN", kAsnBoolean},
+    {"ASN_CONSTRUCTOR", kAsnConstructor},
+    {"ASN_CONTEXT", kAsnContext},
+    {"ASN_COUNTER", kAsnCounter32},
+    {"ASN_COUNTER64", kAsnCounter64},
+    {"ASN_DOUBLE", kAsnDouble},
+    {"ASN_EXTENSION_ID", kAsnExtensionId},
+    {"ASN_FLOAT", kAsnFloat},
+    {"ASN_GAUGE", kAsnGauge32},
+    {"ASN_INTEGER", kAsnInteger},
+    {"ASN_INTEGER64", kAsnInteger64},
+    {"ASN_IPADDRESS", kAsnIpAddress},
+    {"ASN_LONG_LEN", kAsnLongLength},
+    {"ASN_NULL", kAsnNull},
+    {"ASN_NSAP", kAsnNsap},
+    {"ASN_OBJECT_ID", kAsnObjectId},
+    {"ASN_OCTET_STR", kAsnOctetString},
+    {"ASN_OPAQUE", kAsnOpaque},
+    {"ASN_OPAQUE_TAG1", kAsnOpaqueTag1},
+    {"ASN_OPAQUE_TAG2", kAsnOpaqueTag2},
+    {"ASN_OPAQUE_TAG2U", kAsnOpaqueTag2U},
+    {"ASN_OPAQUE_I64", kAsnOpaqueInteger64},
+    {"ASN_OPAQUE_U64", kAsnOpaqueUnsigned64},
+    {"ASN_OPAQUE_FLOAT", kAsnOpaqueFloat},
+    {"ASN_OPAQUE_DOUBLE", kAsnOpaqueDouble},
+    {"ASN_OPAQUE_COUNTER64", kAsnOpaqueCounter64},
+    {"ASN_PRIVATE", kAsnPrivate},
+    {"ASN_PRIMITIVE", kAsnPrimitive},
+    {"ASN_SEQUENCE", kAsnSequence},
+    {"ASN_SET", kAsnSet},
+    {"ASN_TIMETICKS", kAsnTimeTicks},
+    {"ASN_UNIVERSAL", kAsnUniversal},
+    {"ASN_UNSIGNED", kAsnUnsigned32},
+    {"ASN_UINTEGER", kAsnUInteger32},
+    {"ASN_UNSIGNED64", kAsnUnsigned64},
+    {"SNMP_EXCEPTION_NOSUCHOBJECT", kAsnNoSuchObject},
+    {"SNMP_EXCEPTION_NOSUCHINSTANCE", kAsnNoSuchInstance},
+    {"SNMP_EXCEPTION_ENDOFMIBVIEW", kAsnEndOfMibView},
 }};
 
 constexpr std::array<TTypeName, 28> kMIBTypes{{
-    {"integer", 2},
-    {"uinteger", 66},
-    {"integer32", 2},
-    {"integer64", 74},
-    {"unsigned32", 66},
-    {"unsigned64", 75},
-    {"counter", 65},
-    {"counter32", 65},
-    {"counter64", 70},
-    {"gauge", 66},
-    {"gauge32", 66},
-    {"gauge64", 66},
-    {"octet", 4},
-    {"printablestring", 4},
-    {"displaystring", 4},
-    {"real", 72},
-    {"timetick", 67},
-    {"boolean", 1},
-    {"bits", 3},
-    {"ip_address", 64},
-    {"bit_string", 3},
-    {"null", 5},
-    {"opaque", 68},
-    {"opaque_float", 120},
-    {"opaque_double", 121},
-    {"opaque_i64", 122},
-    {"opaque_u64", 123},
-    {"nsap", 69},
+    {"integer", kAsnInteger},
+    {"uinteger", kAsnUnsigned32},
+    {"integer32", kAsnInteger},
+    {"integer64", kAsnInteger64},
+    {"unsigned32", kAsnUnsigned32},
+    {"unsigned64", kAsnUnsigned64},
+    {"counter", kAsnCounter32},
+    {"counter32", kAsnCounter32},
+    {"counter64", kAsnCounter64},
+    {"gauge", kAsnGauge32},
+    {"gauge32", kAsnGauge32},
+    {"gauge64", kAsnGauge32},
+    {"octet", kAsnOctetString},
+    {"printablestring", kAsnOctetString},
+    {"displaystring", kAsnOctetString},
+    {"real", kAsnFloat},
+    {"timetick", kAsnTimeTicks},
+    {"boolean", kAsnBoolean},
+    {"bits", kAsnBitString},
+    {"ip_address", kAsnIpAddress},
+    {"bit_string", kAsnBitString},
+    {"null", kAsnNull},
+    {"opaque", kAsnOpaque},
+    {"opaque_float", kAsnOpaqueFloat},
+    {"opaque_double", kAsnOpaqueDouble},
+    {"opaque_i64", kAsnOpaqueInteger64},
+    {"opaque_u64", kAsnOpaqueUnsigned64},
+    {"nsap", kAsnNsap},
 }};
 
 // Error statuses 0..17 of a response.
@@ -323,36 +324,36 @@ std::string TQorSNMPUtils::convertMIBTypeToASNTypeString(std::string_view typest
 
 std::uint16_t TQorSNMPUtils::toVariantType(int val) {
     switch (val) {
-        case 1:
+        case kAsnBoolean:
             return 17;  // unsigned 8-bit
-        case 2:
-        case 128:
-            return 3;  // signed 32-bit
-        case 3:
-        case 6:
-        case 16:
-        case 17:
-        case 31:
-        case 48:
-        case 64:
-        case 68:
-        case 159:
+        case kAsnInteger:
+        case kAsnContext:  // the byte noSuchObject shares
+            return 3;      // signed 32-bit
+        case kAsnBitString:
+        case kAsnObjectId:
+        case kAsnSequence:
+        case kAsnSet:
+        case kAsnExtensionId:
+        case kAsnOpaqueTag2:
+        case kAsnIpAddress:
+        case kAsnOpaque:
+        case kAsnOpaqueTag1:
             return 8209;  // byte array
-        case 4:
+        case kAsnOctetString:
             return 8193;  // string
-        case 65:
-        case 66:
-        case 67:
-        case 71:
+        case kAsnCounter32:
+        case kAsnGauge32:
+        case kAsnTimeTicks:
+        case kAsnUInteger32:
             return 19;  // unsigned 32-bit
-        case 70:
-        case 75:
+        case kAsnCounter64:
+        case kAsnUnsigned64:
             return 21;  // unsigned 64-bit
-        case 72:
+        case kAsnFloat:
             return 4;  // single
-        case 73:
+        case kAsnDouble:
             return 5;  // double
-        case 74:
+        case kAsnInteger64:
             return 20;  // signed 64-bit
         default:
             return 1;  // null
@@ -361,19 +362,19 @@ std::uint16_t TQorSNMPUtils::toVariantType(int val) {
 
 bool TQorSNMPUtils::IsSNMPDataTypeNumeric(int aVal) {
     switch (aVal) {
-        case 1:
-        case 2:
-        case 3:
-        case 5:
-        case 65:
-        case 66:
-        case 68:
-        case 70:
-        case 71:
-        case 72:
-        case 73:
-        case 74:
-        case 75:
+        case kAsnBoolean:
+        case kAsnInteger:
+        case kAsnBitString:
+        case kAsnNull:
+        case kAsnCounter32:
+        case kAsnGauge32:
+        case kAsnOpaque:
+        case kAsnCounter64:
+        case kAsnUInteger32:
+        case kAsnFloat:
+        case kAsnDouble:
+        case kAsnInteger64:
+        case kAsnUnsigned64:
             return true;
         default:
             return false;
@@ -381,19 +382,20 @@ bool TQorSNMPUtils::IsSNMPDataTypeNumeric(int aVal) {
 }
 
 bool TQorSNMPUtils::IsSNMPDataTypeFloat(int aVal) {
-    return aVal == 72 || aVal == 73 || aVal == 120 || aVal == 121;
+    return aVal == kAsnFloat || aVal == kAsnDouble || aVal == kAsnOpaqueFloat ||
+           aVal == kAsnOpaqueDouble;
 }
 
 bool TQorSNMPUtils::IsSNMPDataType64Bit(int aVal) {
     switch (aVal) {
-        case 70:
-        case 73:
-        case 74:
-        case 75:
-        case 118:
-        case 121:
-        case 122:
-        case 123:
+        case kAsnCounter64:
+        case kAsnDouble:
+        case kAsnInteger64:
+        case kAsnUnsigned64:
+        case kAsnOpaqueCounter64:
+        case kAsnOpaqueDouble:
+        case kAsnOpaqueInteger64:
+        case kAsnOpaqueUnsigned64:
             return true;
         default:
             return false;

@@ -3,8 +3,13 @@
 #include <algorithm>
 
 bool IsBlank(char aChar, TBlankSet aSet) {
-    if (aSet == TBlankSet::BlankOrLineBreak) {
-        return kBlankOrLineBreak.find(aChar) != std::string_view::npos;
+    switch (aSet) {
+        case TBlankSet::BlankOrLineBreak:
+            return kBlankOrLineBreak.find(aChar) != std::string_view::npos;
+        case TBlankSet::SpaceOrTab:
+            return kSpaceOrTab.find(aChar) != std::string_view::npos;
+        case TBlankSet::BlankOrControl:
+            break;
     }
     return static_cast<unsigned char>(aChar) <= kLastBlankOrControl;
 }

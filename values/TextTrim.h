@@ -3,19 +3,23 @@
 #include <string>
 #include <string_view>
 
-// Which bytes count as blank when a text is trimmed. Settings, table cells and values read
-// from a device treat every control character as blank; texts shown as messages keep
-// control characters other than the line breaks.
+// Which bytes count as blank when a text is trimmed. Settings, table cells, values read
+// from a device and the environment treat every control character as blank; texts shown as
+// messages keep control characters other than the line breaks; names in a file split into
+// lines at LF keep every line-break byte.
 enum class TBlankSet {
     // Every byte up to 32 (kLastBlankOrControl): blank, tab, line breaks, other control
     // characters and NUL.
     BlankOrControl,
     // Only the bytes of kBlankOrLineBreak.
     BlankOrLineBreak,
+    // Only the bytes of kSpaceOrTab.
+    SpaceOrTab,
 };
 
 inline constexpr unsigned char kLastBlankOrControl = 32;
 inline constexpr std::string_view kBlankOrLineBreak = " \t\r\n";
+inline constexpr std::string_view kSpaceOrTab = " \t";
 
 bool IsBlank(char aChar, TBlankSet aSet = TBlankSet::BlankOrControl);
 

@@ -548,20 +548,6 @@ TEST_F(CheckBase, ChannelBookkeeping) {
                 "Error in TQorCheck.GetChannelId, invalid JSOn in channelinfos");
 }
 
-TEST(DebugSwitches, BooleanTexts) {
-    struct Case {
-        std::string text;
-        std::optional<bool> expected;
-    };
-    const std::vector<Case> cases = {
-        {"true", true},     {"TRUE", true},        {"False", false},
-        {"0", false},       {"-1", true},          {"17", true},
-        {"", std::nullopt}, {"yes", std::nullopt}, {"1x", std::nullopt}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(TryParseBooleanText(c.text), c.expected) << c.text;
-    }
-}
-
 TEST(ProbeOptions, TemppathFollowsTheCacheFolderAndProgramName) {
     struct Case {
         std::string cache, program, expected;

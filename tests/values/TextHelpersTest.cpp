@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "values/BooleanText.h"
 #include "values/TextCase.h"
 #include "values/TextSplit.h"
 #include "values/TextTrim.h"
@@ -34,6 +36,11 @@ TEST(TextTrim, EachBlankSetRemovesOnlyItsOwnBytesAtBothEnds) {
         // Other control characters and NUL stay.
         {"\0 x \v\f"s, TBlankSet::BlankOrLineBreak, "\0 x \v\f"s, "\0 x \v\f"s},
         {"\x01 x\x1b", TBlankSet::BlankOrLineBreak, "\x01 x\x1b", "\x01 x\x1b"},
+        {" \t", TBlankSet::SpaceOrTab, "", ""},
+        {"\t a b  ", TBlankSet::SpaceOrTab, "a b", "\t a b"},
+        // Line breaks, NUL and other control characters stay.
+        {"\r x \n", TBlankSet::SpaceOrTab, "\r x \n", "\r x \n"},
+        {"\0 x\v"s, TBlankSet::SpaceOrTab, "\0 x\v"s, "\0 x\v"s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.text));
@@ -62,6 +69,55 @@ TEST(TextCase, AsciiCaseLeavesEveryOtherByteAlone) {
     EXPECT_FALSE(EqualsNoCase("Table", "Tables"));
     EXPECT_FALSE(EqualsNoCase("@", "`"));  // 0x40 and 0x60 differ by the case bit only
     EXPECT_EQ(LocaleLowerText("IfAlias"), "ifalias");
+}
+
+TEST(BooleanText, EachParserReadsItsOwnFormsWholeAndNothingElse) {
+    const std::optional<bool> none;
+    struct Case {
+        std::string text;
+        std::optional<bool> integerRule;   // ParseBooleanText
+        std::optional<bool> fractionRule;  // ParseBooleanOrFractionText
+    };
+    const std::vector<Case> cases = {
+        {"true", true, true},
+        {"TRUE", true, true},
+        {"False", false, false},
+        {"fAlSe", false, false},
+        {"0", false, false},
+        {"-0", false, false},
+        {"-1", true, true},
+        {"+5", true, true},
+        {"17", true, true},
+        {"", none, none},
+        {"yes", none, none},
+        {"1x", none, none},
+        {"truex", none, none},
+        // Not trimmed: callers trim where their source has blanks.
+        {" 1", none, none},
+        {"true ", none, none},
+        {"+-5", none, none},
+        // Fractions and integers beyond 64 bits only by the fraction rule, with "." only.
+        {"0.0", none, false},
+        {"1.5", none, true},
+        {"-.5", none, true},
+        {"2E3", none, true},
+        {"99999999999999999999", none, true},
+        {"1,5", none, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(ParseBooleanText(c.text), c.integerRule);
+        EXPECT_EQ(ParseBooleanOrFractionText(c.text), c.fractionRule);
+    }
+}
+
+TEST(BooleanText, WrittenTextsReadBackByBothParsers) {
+    for (const bool value : {true, false}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(BooleanText(value), value ? "-1" : "0");
+        EXPECT_EQ(ParseBooleanText(BooleanText(value)), value);
+        EXPECT_EQ(ParseBooleanOrFractionText(BooleanText(value)), value);
+    }
 }
 
 TEST(TextSplit, EverySeparatorCutsAndEmptyPiecesStay) {

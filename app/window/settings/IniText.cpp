@@ -8,31 +8,19 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "values/TextCase.h"
+#include "values/TextTrim.h"
+
 namespace snmpwex::window {
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// Blanks around a name or a line; at the end also CRs, which the split at LF leaves behind
+// from CR LF line ends. A CR in front stays part of the name.
 std::string_view trimBlanks(std::string_view aText) {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!aText.empty() && isBlank(aText.front())) {
-        aText.remove_prefix(1);
-    }
-    while (!aText.empty() && (isBlank(aText.back()) || aText.back() == '\r')) {
-        aText.remove_suffix(1);
-    }
-    return aText;
-}
-
-char asciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return asciiLower(x) == asciiLower(y);
-           });
+    return TrimText(TrimTextRight(aText, TBlankSet::BlankOrLineBreak), TBlankSet::SpaceOrTab);
 }
 
 }  // namespace
@@ -108,7 +96,7 @@ TIniText TIniText::FromFile(const std::filesystem::path& aFile) {
 
 const TIniText::TEntry* TIniText::Find(std::string_view aSection, std::string_view aKey) const {
     const auto found = std::find_if(FEntries.begin(), FEntries.end(), [&](const TEntry& e) {
-        return sameName(e.section, aSection) && sameName(e.key, aKey);
+        return EqualsNoCase(e.section, aSection) && EqualsNoCase(e.key, aKey);
     });
     return found == FEntries.end() ? nullptr : &*found;
 }
