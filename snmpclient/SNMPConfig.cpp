@@ -1,19 +1,13 @@
 #include "snmpclient/SNMPConfig.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
+
+#include "values/TextCase.h"
 
 namespace snmpwex {
 
 namespace {
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // In enumeration order.
 constexpr std::string_view kAuthNames[] = {
@@ -31,7 +25,7 @@ static_assert(std::size(kEncodeNames) == AES256CiscoPrivProtocol + 1);
 template <std::size_t N>
 std::uint8_t PositionOf(std::string_view aName, const std::string_view (&aNames)[N]) {
     for (std::size_t i = 0; i < N; ++i) {
-        if (SameTextIgnoringCase(aName, aNames[i])) {
+        if (EqualsNoCase(aName, aNames[i])) {
             return static_cast<std::uint8_t>(i);
         }
     }
