@@ -263,7 +263,7 @@ void scanInterfaces(TRunner& aRunner) {
     // The scan leaves "reload" set in the shared settings; the counter reads below would each
     // reload their SNMPv3 library instance again, and every reload leaves some of Net-SNMP's
     // memory behind for good. The scan's own first request has had its fresh instance.
-    aRunner.Data()[kKeyReload].SetAsBoolean(false);
+    aRunner.OverrideSetting(kKeyReload, false);
     aRunner.plain("Result: " + MessageDisplayText(message->Msg()));
     // A scan that failed (the device did not answer, a walk step failed) read nothing.
     if (message->ErrorCode() != 0) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/HostResolution.h"
 #include "app/RequestKinds.h"
 #include "app/Runner.h"
 #include "snmpclient/SNMPNet.h"
@@ -66,10 +67,12 @@ std::vector<TMultigetRound> MultigetRounds(std::int64_t aIndex) {
 void multigetTest(TRunner& aRunner, std::int64_t aIndex) {
     auto net = std::make_unique<TSNMPNet>();
     net->SetOnInfo([&aRunner](const std::string& aLine) { aRunner.info(aLine); });
-    THalPropertyMap& data = aRunner.Data();
-    data[kKeyUseSingleGet].SetAsBoolean(false);
-    ApplyLocalIpChoice(*net, aRunner.Settings().localIp);
-    net->DoConfig(aRunner.resolveHost(), data);
+    // The test is about the agent's answer to several OIDs in one request: a checked "Single
+    // Get" would split every round into one request per OID.
+    aRunner.OverrideSetting(kKeyUseSingleGet, false);
+    const TRunnerSettings& settings = aRunner.Settings();
+    ApplyLocalIpChoice(*net, settings.localIp);
+    net->DoConfig(ResolveHost(settings.address, settings.ipv6), aRunner.Data());
 
     const std::vector<TMultigetRound> rounds = MultigetRounds(aIndex);
     aRunner.info("Single Get counter " + std::to_string(aIndex));

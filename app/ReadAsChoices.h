@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "checks/CheckKeys.h"
+
 namespace snmpwex {
 
 // raNone when nothing is selected.
@@ -13,13 +15,14 @@ struct TReadAsEntry {
     TReadAs choice;
     std::string_view label;    // the list entry, e.g. "Hex Bytes"
     std::string_view cliWord;  // the command line's word, e.g. "hex"
+    const char* checkType;     // the type the SNMP check reads the value as
 };
 
 inline constexpr std::array<TReadAsEntry, 4> kReadAsChoices{{
-    {TReadAs::raString, "String", "string"},
-    {TReadAs::raInteger, "Integer", "integer"},
-    {TReadAs::raFloat, "Float", "float"},
-    {TReadAs::raHexBytes, "Hex Bytes", "hex"},
+    {TReadAs::raString, "String", "string", kSnmpTypeString},
+    {TReadAs::raInteger, "Integer", "integer", kSnmpTypeInteger},
+    {TReadAs::raFloat, "Float", "float", kSnmpTypeFloat},
+    {TReadAs::raHexBytes, "Hex Bytes", "hex", kSnmpTypeString},
 }};
 
 // The reading at a list position; raNone beyond the list.

@@ -1,39 +1,25 @@
 #include "app/Runner.h"
 
-#include <netdb.h>
-#include <sys/socket.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
-#include <limits>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
-#include "app/MessageText.h"
+#include "app/OidListRead.h"
+#include "app/OidRead.h"
 #include "app/RequestKinds.h"
 #include "app/RunnerText.h"
 #include "app/SecurityChoices.h"
-#include "app/WalkSources.h"
+#include "app/Walk.h"
 #include "checks/CheckKeys.h"
-#include "checks/QorCheckSNMP.h"
-#include "checks/SnmpUtil.h"
 #include "framework/FrameworkKeys.h"
 #include "framework/PlatformPaths.h"
-#include "framework/QorExceptions.h"
-#include "framework/QorMessages.h"
 #include "framework/QorTime.h"
-#include "snmpclient/OIDValue.h"
-#include "snmpclient/OIDValueList.h"
-#include "snmpclient/SNMPNet.h"
+#include "snmpclient/SNMPConfig.h"
 #include "snmpclient/SnmpKeys.h"
-#include "snmpconst/SnmpResultCodes.h"
-#include "values/FormatSettings.h"
 #include "values/TextTrim.h"
 
 #ifndef SNMPWEX_VERSION_TEXT
@@ -57,15 +43,6 @@ class TFlagGuard {
   private:
     std::atomic<bool>& FFlag;
 };
-
-// Whether the check reported the read as failed (its records carry an error event instead of
-// a value).
-bool ReadFailed(const TQorCheckResultMessage& aMessage) {
-    return std::any_of(aMessage.FData.begin(), aMessage.FData.end(), [](const TQorData& aRecord) {
-        return aRecord.Event == qeError || aRecord.Event == qeWorkException ||
-               aRecord.Event == qeSocketError || aRecord.Event == qeBlocked;
-    });
-}
 
 }  // namespace
 
@@ -261,101 +238,30 @@ void TRunner::fillSettings() {
     fData[kKeyUseGetNext].SetAsBoolean(FSettings.useGetNext);
 }
 
+void TRunner::OverrideSetting(std::string_view aKey, bool aValue) {
+    fData[aKey].SetAsBoolean(aValue);
+}
+
+void TRunner::OverrideSetting(std::string_view aKey, const THalProperty& aTable) {
+    fData[aKey].Assign(aTable);
+}
+
+// --- the reads that several request kinds share ----------------------------------------------
+
 std::string TRunner::readOid(const std::string& aOid) {
-    fData[kKeyLastMsg].SetAsString("");
-    fData[kKeyOid].SetAsString(aOid);
-    switch (FSettings.readAs) {
-        case TReadAs::raString:
-        case TReadAs::raHexBytes:
-            fData[kKeySnmpType].SetAsString(kSnmpTypeString);
-            break;
-        case TReadAs::raInteger:
-            fData[kKeySnmpType].SetAsString(kSnmpTypeInteger);
-            break;
-        case TReadAs::raFloat:
-            fData[kKeySnmpType].SetAsString(kSnmpTypeFloat);
-            break;
-        case TReadAs::raNone:
-            break;
-    }
-    auto check = std::make_unique<TQorCheckSNMPCustom>();
-    if (FSettings.ipv6) {
-        fData[kKeyIpVersion].SetAsInteger(1);
-    }
-    ApplyLocalIpChoice(*check, FSettings.localIp);
-    if (FReadHooks.before) {
-        FReadHooks.before(*this);
-    }
-    auto message = std::make_unique<TQorCheckResultMessage>();
-    try {
-        check->Work(fData, *message);
-    } catch (...) {
-        if (FReadHooks.failed) {
-            FReadHooks.failed(*this);
-        }
-        throw;
-    }
-    if (FReadHooks.after) {
-        FReadHooks.after(*this);
-    }
-
-    const std::int64_t datatype = fData[kKeyDataType].AsInteger();
-    if (datatype < 0 || datatype > 255) {
-        throw std::out_of_range("Range check error: data type " + std::to_string(datatype));
-    }
-    info("SNMP Datatype: " +
-         TSNMPObject::SnmpDatatypeToString(static_cast<std::uint8_t>(datatype)));
-    if (fData.Exists(kKeyUptimeNote)) {
-        info(fData[kKeyUptimeNote].AsString());
-        fData.Delete(kKeyUptimeNote);
-    }
-
-    const std::string& msg = message->FMsg;
-    if (ReadFailed(*message)) {
-        NoteFailedRead();
-        // The record holds the error number, not a value: whatever "Read As:" asks for, the
-        // failure is shown as the failure it is.
-        return MessageDisplayText(msg);
-    }
-    const std::string suffix = msg.empty() ? std::string() : " (" + MessageDisplayText(msg) + ")";
-    const TQorData first = message->FData.empty() ? TQorData{} : message->FData.front();
-    switch (FSettings.readAs) {
-        case TReadAs::raInteger:
-            return std::to_string(first.ValueI) + suffix;
-        case TReadAs::raFloat:
-            return FloatToText(first.ValueF(), DefaultFormatSettings()) + suffix;
-        case TReadAs::raHexBytes:
-            return HexBytes(msg);
-        case TReadAs::raString:
-        case TReadAs::raNone:
-            break;
-    }
-    return MessageDisplayText(msg);
+    return ReadOid(*this, FReadHooks, aOid);
 }
 
-// --- walk and list read ----------------------------------------------------------------------
-
-THalIP TRunner::resolveHost() const {
-    const std::string host = Trimmed(FSettings.address);
-    addrinfo hints{};
-    hints.ai_family = FSettings.ipv6 ? AF_INET6 : AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* result = nullptr;
-    errno = 0;
-    const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &result);
-    if (rc != 0) {
-        throw TResolveException::FromGaiError(rc, errno, host);
-    }
-    std::optional<THalIP> ip;
-    for (addrinfo* a = result; a != nullptr && !ip; a = a->ai_next) {
-        ip = THalIP::FromSockaddr(a->ai_addr);
-    }
-    ::freeaddrinfo(result);
-    if (!ip) {
-        throw TResolveException::FromGaiError(EAI_NONAME, 0, host);
-    }
-    return *ip;
+void TRunner::walk(const std::string& aRoot) {
+    TFlagGuard running(walkRunning);
+    Walk(*this, aRoot);
 }
+
+void TRunner::multiGet(const std::vector<std::string>& aOids) {
+    ReadOidList(*this, aOids);
+}
+
+// --- progress and events ---------------------------------------------------------------------
 
 // A walk asks for this once per variable; nothing needs events more often than a person
 // would notice, and a host's pump may cost a system call.
@@ -392,158 +298,6 @@ void TRunner::WalkProgress(std::int64_t aVariables, double aStartedMs, bool aFin
     FHost.Progress({-1, text});
     if (!aFinal) {
         PumpEvents();
-    }
-}
-
-namespace {
-
-// Whether aOid lies inside the subtree aRoot: the root's arcs followed by at least one more.
-// A plain text prefix would take 1.3.6.1.2.1.25 for a member of 1.3.6.1.2.1.2.
-bool InSubtree(const std::string& aRoot, const std::string& aOid) {
-    return aOid.size() > aRoot.size() + 1 && aOid.starts_with(aRoot) && aOid[aRoot.size()] == '.';
-}
-
-// Whether a walk's next OID comes after the one before, arc by arc: an agent that goes back
-// (or stands still) would walk in a circle.
-bool Follows(const std::string& aPrevious, const std::string& aOid) {
-    return aPrevious.empty() || SnmpUtil::CompareOids(aPrevious, aOid) < 0;
-}
-
-// GETBULK when the walk asks for it and the session can carry it, else GET-NEXT.
-std::unique_ptr<TWalkSource> ChooseWalkSource(TRunner& aRunner, TSNMPObject& aNet,
-                                              const std::string& aRoot) {
-    const TRunnerSettings& settings = aRunner.Settings();
-    if (settings.walkBulk) {
-        if (TGetBulkWalkSource::Possible(aNet)) {
-            return std::make_unique<TGetBulkWalkSource>(aNet, aRoot, settings.walkBulkRepetitions);
-        }
-        aRunner.info("GetBulk needs SNMP v2c or v3: walking with GetNext");
-    }
-    return std::make_unique<TGetNextWalkSource>(aNet, aRoot);
-}
-
-}  // namespace
-
-namespace {
-
-// A walk root is a dotted numeric OID; a leading dot names the same OID. Empty when the text is
-// no such OID (a MIB name, "iso.3.6.1", letters), which the walk refuses instead of walking
-// nothing.
-std::string NumericWalkRoot(const std::string& aRoot) {
-    const std::string root = aRoot.starts_with('.') ? aRoot.substr(1) : aRoot;
-    bool arcStart = true;
-    for (const char c : root) {
-        if (c == '.') {
-            if (arcStart) {
-                return {};
-            }
-            arcStart = true;
-        } else if (c >= '0' && c <= '9') {
-            arcStart = false;
-        } else {
-            return {};
-        }
-    }
-    return arcStart ? std::string() : root;
-}
-
-}  // namespace
-
-void TRunner::walk(const std::string& aRoot) {
-    TFlagGuard running(walkRunning);
-    const std::string root = NumericWalkRoot(aRoot);
-    if (root.empty()) {
-        NoteFailedRead();
-        info(*WalkEndLine(kSNMPResultConvertOid) + ": " + aRoot);
-        return;
-    }
-    auto net = std::make_unique<TSNMPNet>();
-    fData[kKeyUseSingleGet].SetAsBoolean(false);
-    fData[kKeyRetrySnmp].SetAsBoolean(true);
-    ApplyLocalIpChoice(*net, FSettings.localIp);
-    net->DoConfig(resolveHost(), fData);
-    const std::unique_ptr<TWalkSource> source = ChooseWalkSource(*this, *net, root);
-
-    TWalkVariable current;
-    std::string previous;
-    const double started = elapsedMs();
-    std::int64_t variables = 0;
-    std::int32_t code = source->Next(current);
-    // A Stop press that came before this walk (an earlier walk of the same test) ends it at
-    // once, as does one that comes during a request.
-    while (code == kSNMPResultSuccess && InSubtree(root, current.oid) &&
-           Follows(previous, current.oid) && !StopRequested()) {
-        WalkProgress(++variables, started, false);
-        std::string line = current.oid + " = \"" + current.value + "\"";
-        if (!hideDataType()) {
-            line += " [" + TSNMPObject::SnmpDatatypeToString(current.type) + "]";
-        }
-        info(line);
-        previous = current.oid;
-        // Stop pressed while the line was shown: the next variable, or the request for it,
-        // would only be thrown away.
-        if (StopRequested()) {
-            break;
-        }
-        code = source->Next(current);
-    }
-    WalkProgress(variables, started, true);
-    if (StopRequested()) {
-        info("Walk canceled by user");
-    } else if (code == kSNMPResultSuccess && InSubtree(root, current.oid) &&
-               !Follows(previous, current.oid)) {
-        // An agent that goes back would have the walk run in a circle.
-        NoteFailedRead();
-        info("Error: GetNext returned an OID that does not follow the last one: " + current.oid +
-             " after " + previous + ", Please contact device manufacturer for support");
-        return;
-    }
-    if (const std::optional<std::string> end = WalkEndLine(code)) {
-        // noSuchInstance reads as the end of the subtree, not as a failure.
-        if (code != kSNMPResultNoSuchInstance) {
-            NoteFailedRead();
-        }
-        info(*end);
-    } else if (variables == 0 && !StopRequested()) {
-        info("No variable found in the subtree " + root);
-    }
-}
-
-void TRunner::multiGet(const std::vector<std::string>& aOids) {
-    auto net = std::make_unique<TSNMPNet>();
-    net->SetOnInfo([this](const std::string& aLine) { info(aLine); });
-    ApplyLocalIpChoice(*net, FSettings.localIp);
-    net->DoConfig(resolveHost(), fData);
-    TOIDValueList list;
-    for (const std::string& oid : aOids) {
-        list.Add(oid, std::make_unique<TOIDValue>(oid, oid, -1));
-    }
-    const std::int32_t code = net->Get(list, true);
-    // When the agent answered variable by variable (all fine, or some missing), every OID
-    // shows what it got. A request that failed as a whole has nothing per OID to show; so has
-    // noSuchName, whose answer carries the request's variables back without values.
-    const bool answeredPerVariable =
-        code == kSNMPResultSuccess ||
-        (code >= kSNMPResultNoSuchObject && code <= kSNMPResultEndOfMibView);
-    if (answeredPerVariable) {
-        for (const std::string& oid : aOids) {
-            const TOIDValue* entry = list.GetItemByName(oid);
-            if (entry == nullptr) {
-                continue;
-            }
-            const std::int32_t result = entry->snmpresult();
-            info(entry->oid() + ": Result= " + std::to_string(result) + " Value=" +
-                 (result == kSNMPResultSuccess ? entry->getStringOldSchool()
-                                               : SnmpResultDisplayText(result)));
-        }
-    }
-    if (code != kSNMPResultSuccess) {
-        NoteFailedRead();
-    }
-    if (code == kSNMPResultNoSuchInstance) {
-        info("End of MIB subtree.");
-    } else if (code != kSNMPResultSuccess) {
-        info("Get OID list returns: " + SnmpResultDisplayText(code));
     }
 }
 

@@ -1,7 +1,9 @@
 // The tester's test run without a window: validation, header lines, settings map, dispatch
-// to the request kinds (RequestKinds.h) and the reads that several kinds share. A host (the
-// window, the command-line front end) shows the lines, errors and progress; Stop reaches the
-// running test through the runner's stop signal, from any thread.
+// to the request kinds (RequestKinds.h), progress and event pumping. The reads that several
+// kinds share live in files of their own (OidRead.h, Walk.h, OidListRead.h) and are reached
+// through the runner. A host (the window, the command-line front end) shows the lines, errors
+// and progress; Stop reaches the running test through the runner's stop signal, from any
+// thread.
 #pragma once
 
 #include <atomic>
@@ -11,12 +13,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/RunnerHost.h"
 #include "app/RunnerSettings.h"
 #include "app/StopSignal.h"
-#include "framework/HalIP.h"
 #include "framework/HalProperty.h"
 
 namespace snmpwex {
@@ -80,16 +82,21 @@ class TRunner {
 
     // Clears fData and fills it from the settings of the running test.
     void fillSettings();
-    // Reads one OID with the SNMP check and returns its display text by "Read As:".
+    // A request kind (or the walk) that needs another value in the map than fillSettings()
+    // put there sets it here, never through Data(): a search for this name finds every such
+    // change. The value holds for the rest of the running test; the next test starts from the
+    // controls again.
+    void OverrideSetting(std::string_view aKey, bool aValue);
+    // A whole table (the OID library's entries) in place of the entry under aKey.
+    void OverrideSetting(std::string_view aKey, const THalProperty& aTable);
+
+    // Reads one OID with the SNMP check and returns its display text by "Read As:"
+    // (OidRead.h), through the read hooks.
     std::string readOid(const std::string& aOid);
-    // Walks below aRoot with get-next requests (GETBULK with "Walk with GetBulk" on v2c and v3),
-    // one timed line per variable.
+    // Walks below aRoot (Walk.h), marked as the running walk while it lasts.
     void walk(const std::string& aRoot);
-    // Reads the OIDs in one request, one timed line per OID.
+    // Reads the OIDs in one request, one timed line per OID (OidListRead.h).
     void multiGet(const std::vector<std::string>& aOids);
-    // The device address as IPv6 when "v6" is checked, else as IPv4. Raises
-    // TResolveException when it does not resolve.
-    THalIP resolveHost() const;
     bool hideDataType() const { return FSettings.hideDataType; }
 
     // The scans' progress callback: a plain line of local date and time, a blank and the
@@ -99,6 +106,9 @@ class TRunner {
     void ScanPercent(int aPercent);
     // Hands the host its event pump, at most once per kEventInterval.
     void PumpEvents();
+    // The walk's count so far and its time as progress: for the first variable, then once per
+    // kEventInterval, and at the end (aFinal).
+    void WalkProgress(std::int64_t aVariables, double aStartedMs, bool aFinal);
 
     double elapsedMs();
     // The local date and time as the timed lines show it.
@@ -119,7 +129,8 @@ class TRunner {
     // code: " and the negated result. Nothing for 0.
     void ReportStartupResult(std::int32_t aResult);
 
-    // The settings of the running test, its property map and the host.
+    // The settings of the running test, its property map and the host. Checks and sessions
+    // work on the map; a request kind changes its values through OverrideSetting.
     const TRunnerSettings& Settings() const { return FSettings; }
     THalPropertyMap& Data() { return fData; }
     IRunnerHost& Host() { return FHost; }
@@ -128,9 +139,6 @@ class TRunner {
 
   private:
     std::string HeaderLine() const;
-    // The walk's count so far and its time as progress: for the first variable, then once per
-    // kEventInterval, and at the end (aFinal).
-    void WalkProgress(std::int64_t aVariables, double aStartedMs, bool aFinal);
 
     IRunnerHost& FHost;
     std::unique_ptr<IRunnerClock> FOwnClock;

@@ -1,5 +1,5 @@
 // Where a walk's variables come from: one GET-NEXT request per variable, or GETBULK answers of
-// many. The walk (TRunner::walk) shows the variables and decides where the walk ends; a source
+// many. The walk (Walk.h) shows the variables and decides where the walk ends; a source
 // only hands them out in the order the agent answered them, so both give the same lines.
 #pragma once
 

@@ -40,15 +40,20 @@ endif()
 
 # Adds a GoogleTest executable and registers its tests with CTest.
 #   snmpwex_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [LAUNCHER command ...]
-#                    [PREFIX text] [TSAN])
+#                    [PREFIX text] [TSAN] [SNMP_LIBRARY] [NEEDS_CLI])
 # LABELS: "unit" (no outside process), "agent" (starts the real snmpd), "keyring" (starts a
 # private secret service), "slow".
 # LAUNCHER: a command that runs the test executable (given as its last arguments), for tests
 # that need a prepared environment; test discovery goes through it too.
 # PREFIX: put before every registered test name (one source built for several environments).
 # TSAN marks tests that the ThreadSanitizer build runs; in that build only they are added.
+# SNMP_LIBRARY: the test loads Net-SNMP through the wrapper, which looks for halvernsnmp.so
+# beside the binary (snmpwex_place_snmp_library in wrapper/).
+# NEEDS_CLI: the test runs snmpwex-cli, whose path it gets as SNMPWEX_CLI_PATH; building the
+# test builds the program.
 function(snmpwex_add_test)
-  cmake_parse_arguments(T "TSAN" "NAME;TIMEOUT;PREFIX" "SOURCES;LIBS;LABELS;LAUNCHER" ${ARGN})
+  cmake_parse_arguments(T "TSAN;SNMP_LIBRARY;NEEDS_CLI" "NAME;TIMEOUT;PREFIX"
+                        "SOURCES;LIBS;LABELS;LAUNCHER" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -60,6 +65,15 @@ function(snmpwex_add_test)
   endif()
   add_executable(${T_NAME} ${exclude} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main snmpwex_common)
+  # Before the early return below: a test the ThreadSanitizer build leaves out can still be
+  # built there by name, and then it needs these as much as anywhere.
+  if(T_SNMP_LIBRARY)
+    snmpwex_place_snmp_library(${T_NAME})
+  endif()
+  if(T_NEEDS_CLI)
+    target_compile_definitions(${T_NAME} PRIVATE SNMPWEX_CLI_PATH="$<TARGET_FILE:snmpwex-cli>")
+    add_dependencies(${T_NAME} snmpwex-cli)
+  endif()
   if(exclude)
     return()
   endif()

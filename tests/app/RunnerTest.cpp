@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Runner.h"
+#include "framework/HalProperty.h"
 #include "tests/app/RunnerTestSupport.h"
 
 namespace snmpwex {
@@ -234,6 +235,38 @@ TEST(FillSettings, ReloadCarriesAChangedCredentialIntoOneTest) {
     EXPECT_TRUE(runner.Data().Exists("ipversion"));
     runner.work(DeviceSettings(TRequestKind::rkScript));
     EXPECT_EQ(reloads, (std::vector<std::string>{"1", "0"}));
+}
+
+// A request kind's override replaces the entry for the rest of its test; the next test starts
+// from the controls again.
+TEST(OverrideSetting, HoldsForTheRestOfTheRunningTestOnly) {
+    RecordingHost host;
+    TRunner runner(host);
+    THalProperty entries;
+    entries.AddColumns(2);
+    entries.AddRow();
+    entries.SetData(0, 2, "entry");
+    std::vector<std::string> singleGet;
+    std::vector<bool> hadTable;
+    runner.RegisterRequest(TRequestKind::rkScript, [&](TRunner& r) {
+        singleGet.push_back(r.Data()["usesingleget"].AsString());
+        hadTable.push_back(r.Data().Exists("oid"));
+        r.Data()["oid"].SetAsString("1.3.6.1");
+        r.OverrideSetting("usesingleget", false);
+        r.OverrideSetting("oid", entries);
+        singleGet.push_back(r.Data()["usesingleget"].AsString());
+    });
+    TRunnerSettings s = DeviceSettings(TRequestKind::rkScript);
+    s.singleGet = true;
+    runner.work(s);
+    THalProperty& table = runner.Data()["oid"];
+    EXPECT_EQ(table.ColCount(), 3);
+    ASSERT_EQ(table.RowCount(), 1);
+    EXPECT_EQ(table.Data(0, 0), "") << "the table replaces what the entry held";
+    EXPECT_EQ(table.Data(0, 2), "entry");
+    runner.work(s);
+    EXPECT_EQ(singleGet, (std::vector<std::string>{"1", "0", "1", "0"}));
+    EXPECT_EQ(hadTable, (std::vector<bool>{false, false}));
 }
 
 TEST(RunnerWork, RaisedErrorRunsTheClosingStepsThenShowsTheMessage) {
