@@ -73,11 +73,12 @@ TOidLibScanEnd OidLibScanEnd(const TQorCheckOidscan& aCheck,
     return end;
 }
 
-// The library file's entries in the window's table form, one prop-row each. A file that
-// cannot be opened or parsed at all ends the test, as an unreadable script does. After a fault
-// in one entry the scan goes on with the entries read before it; the fault is logged so that a
-// short result is not mistaken for a silent device.
-std::unique_ptr<THalProperty> LibraryEntries(TRunner& aRunner, const std::string& aPath) {
+// The library file's entries in the window's table form, one prop-row each, in the test's map
+// where the scan check takes the entries to probe from. A file that cannot be opened or parsed
+// at all ends the test, as an unreadable script does. After a fault in one entry the scan goes
+// on with the entries read before it; the fault is logged so that a short result is not
+// mistaken for a silent device.
+void LoadLibraryEntries(TRunner& aRunner, const std::string& aPath) {
     TOidFile library;
     try {
         library.LoadFromFile(aPath, false);
@@ -86,13 +87,12 @@ std::unique_ptr<THalProperty> LibraryEntries(TRunner& aRunner, const std::string
     } catch (const std::exception& e) {
         aRunner.plain("Library not fully read: " + std::string(e.what()));
     }
-    auto table = std::make_unique<THalProperty>();
-    table->AddColumns(kOidTableExtraColumns);
+    THalProperty& table = aRunner.OverrideTable(kKeyOid);
+    table.AddColumns(kOidTableExtraColumns);
     for (int i = 0; i < library.Getcount(); ++i) {
-        const std::int32_t row = table->AddRow();
-        library.GetOidData(i)->SaveToPropRow(*table, row);
+        const std::int32_t row = table.AddRow();
+        library.GetOidData(i)->SaveToPropRow(table, row);
     }
-    return table;
 }
 
 }  // namespace
@@ -118,8 +118,7 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
     aRunner.plain("from library: \"" + aPath + "\"");
     aRunner.plain("on device: " + (data.Exists(kKeyHost) ? data.GetItem(kKeyHost).AsString() : ""));
 
-    // The scan check takes the entries to probe from the test's map.
-    aRunner.OverrideSetting(kKeyOid, *LibraryEntries(aRunner, aPath));
+    LoadLibraryEntries(aRunner, aPath);
 
     auto check = std::make_unique<TQorCheckOidscan>();
     ApplyLocalIpChoice(*check, aRunner.Settings().localIp);

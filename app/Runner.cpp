@@ -242,8 +242,10 @@ void TRunner::OverrideSetting(std::string_view aKey, bool aValue) {
     fData[aKey].SetAsBoolean(aValue);
 }
 
-void TRunner::OverrideSetting(std::string_view aKey, const THalProperty& aTable) {
-    fData[aKey].Assign(aTable);
+THalProperty& TRunner::OverrideTable(std::string_view aKey) {
+    THalProperty& entry = fData[aKey];
+    entry.Clear();
+    return entry;
 }
 
 // --- the reads that several request kinds share ----------------------------------------------

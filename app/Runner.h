@@ -87,8 +87,9 @@ class TRunner {
     // change. The value holds for the rest of the running test; the next test starts from the
     // controls again.
     void OverrideSetting(std::string_view aKey, bool aValue);
-    // A whole table (the OID library's entries) in place of the entry under aKey.
-    void OverrideSetting(std::string_view aKey, const THalProperty& aTable);
+    // A whole table (the OID library's entries) in place of the entry under aKey: the entry,
+    // cleared, for the caller to fill in place.
+    THalProperty& OverrideTable(std::string_view aKey);
 
     // Reads one OID with the SNMP check and returns its display text by "Read As:"
     // (OidRead.h), through the read hooks.

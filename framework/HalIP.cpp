@@ -1,10 +1,14 @@
 #include "framework/HalIP.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <cstring>
+
+#include "framework/QorExceptions.h"
 
 namespace snmpwex {
 
@@ -55,6 +59,27 @@ std::string THalIP::ToString() const {
     char buf[INET6_ADDRSTRLEN] = {};
     ::inet_ntop(IsIPv6 ? AF_INET6 : AF_INET, Bytes.data(), buf, sizeof buf);
     return buf;
+}
+
+THalIP ResolveHostAddress(const std::string& aHost, bool aIpv6) {
+    addrinfo hints{};
+    hints.ai_family = aIpv6 ? AF_INET6 : AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* result = nullptr;
+    errno = 0;
+    const int rc = ::getaddrinfo(aHost.c_str(), nullptr, &hints, &result);
+    if (rc != 0) {
+        throw TResolveException::FromGaiError(rc, errno, aHost);
+    }
+    std::optional<THalIP> ip;
+    for (addrinfo* a = result; a != nullptr && !ip; a = a->ai_next) {
+        ip = THalIP::FromSockaddr(a->ai_addr);
+    }
+    ::freeaddrinfo(result);
+    if (!ip) {
+        throw TResolveException::FromGaiError(EAI_NONAME, 0, aHost);
+    }
+    return *ip;
 }
 
 }  // namespace snmpwex

@@ -28,4 +28,8 @@ struct THalIP {
     bool operator==(const THalIP&) const = default;
 };
 
+// The first address of aHost (a name or a numeric address) in the IPv6 or the IPv4 family.
+// Raises TResolveException when it does not resolve.
+THalIP ResolveHostAddress(const std::string& aHost, bool aIpv6);
+
 }  // namespace snmpwex

@@ -285,24 +285,7 @@ void TQorCheck::WriteSettingsDump(THalPropertyMap& Data) {
 // --- addresses ---
 
 THalIP TQorCheck::GetHostIP() const {
-    addrinfo hints{};
-    hints.ai_family = FIPVersion == TIPVersion::IPv6 ? AF_INET6 : AF_INET;
-    hints.ai_socktype = SOCK_DGRAM;
-    addrinfo* result = nullptr;
-    errno = 0;
-    const int rc = ::getaddrinfo(FHost.c_str(), nullptr, &hints, &result);
-    if (rc != 0) {
-        throw TResolveException::FromGaiError(rc, errno, FHost);
-    }
-    std::optional<THalIP> ip;
-    for (addrinfo* a = result; a != nullptr && !ip; a = a->ai_next) {
-        ip = THalIP::FromSockaddr(a->ai_addr);
-    }
-    ::freeaddrinfo(result);
-    if (!ip) {
-        throw TResolveException::FromGaiError(EAI_NONAME, 0, FHost);
-    }
-    return *ip;
+    return ResolveHostAddress(FHost, FIPVersion == TIPVersion::IPv6);
 }
 
 THalIP TQorCheck::GetLocalIP() const {

@@ -242,10 +242,6 @@ TEST(FillSettings, ReloadCarriesAChangedCredentialIntoOneTest) {
 TEST(OverrideSetting, HoldsForTheRestOfTheRunningTestOnly) {
     RecordingHost host;
     TRunner runner(host);
-    THalProperty entries;
-    entries.AddColumns(2);
-    entries.AddRow();
-    entries.SetData(0, 2, "entry");
     std::vector<std::string> singleGet;
     std::vector<bool> hadTable;
     runner.RegisterRequest(TRequestKind::rkScript, [&](TRunner& r) {
@@ -253,7 +249,10 @@ TEST(OverrideSetting, HoldsForTheRestOfTheRunningTestOnly) {
         hadTable.push_back(r.Data().Exists("oid"));
         r.Data()["oid"].SetAsString("1.3.6.1");
         r.OverrideSetting("usesingleget", false);
-        r.OverrideSetting("oid", entries);
+        THalProperty& entries = r.OverrideTable("oid");
+        entries.AddColumns(2);
+        entries.AddRow();
+        entries.SetData(0, 2, "entry");
         singleGet.push_back(r.Data()["usesingleget"].AsString());
     });
     TRunnerSettings s = DeviceSettings(TRequestKind::rkScript);
