@@ -81,11 +81,14 @@ void TSessionReadAhead::DiscardAll() {
 
 void TSessionReadAhead::Close(TOpenedSession aSession) {
     {
-        const std::lock_guard lock(FLock);
-        // Not worth a wake-up of its own: the helper closes it when it next runs, at the latest
-        // when it ends.
-        if (FThread.joinable() && !FQuit) {
+        std::unique_lock lock(FLock);
+        // A few wait for the helper's next round; more wake it, and a helper that falls far
+        // behind leaves the closing to the caller.
+        if (FThread.joinable() && !FQuit && FToClose.size() < kCloseHereAt) {
             FToClose.push_back(aSession);
+            if (FToClose.size() >= kCloseFirstAt) {
+                WakeHelper(lock);
+            }
             return;
         }
     }
@@ -95,8 +98,9 @@ void TSessionReadAhead::Close(TOpenedSession aSession) {
 void TSessionReadAhead::Run() {
     std::unique_lock lock(FLock);
     for (;;) {
-        // Opens come first: the next request may already wait for one.
-        if (FOpen && FReady.size() < kReady && !FQuit) {
+        // Opens come first, the next request may already wait for one, unless finished
+        // sessions pile up.
+        if (FOpen && FReady.size() < kReady && FToClose.size() < kCloseFirstAt && !FQuit) {
             const TOpenFunction open = *FOpen;
             const std::size_t generation = FGeneration;
             FOpening = true;

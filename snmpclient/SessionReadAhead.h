@@ -31,6 +31,14 @@ class TSessionReadAhead {
     // to kRefillBelow, so that a walk wakes it every few requests, not at every one.
     static constexpr std::size_t kReady = 4;
     static constexpr std::size_t kRefillBelow = 2;
+    // Finished sessions waiting to be closed. From kCloseFirstAt on the helper is woken and
+    // closes before it opens; from kCloseHereAt on (the helper is starved of CPU) the caller
+    // closes its session itself. A walk faster than the helper never piles up sockets.
+    static constexpr std::size_t kCloseFirstAt = kReady;
+    static constexpr std::size_t kCloseHereAt = 2 * kReady;
+    // Sessions held at most: those ready, those waiting to be closed, one being opened and the
+    // caller's own.
+    static constexpr std::size_t kMostHeld = kReady + kCloseHereAt + 2;
 
     TSessionReadAhead() = default;
     // Ends the helper thread after it has closed every session still held here.

@@ -153,9 +153,9 @@ TEST_F(SNMPReadAheadAgent, NoSessionOutlivesItsClient) {
         auto net = MakeClient(Credentials::v2c(), agent().port());
         const std::vector<WalkStep> walked = Walk(*net, "1", 60);
         EXPECT_EQ(std::get<0>(walked.back()), 0);
-        // Finished sessions are closed as the walk goes on: still open are those kept ready,
-        // the last one used and those waiting for the helper's next round to close them.
-        EXPECT_LE(OpenDescriptors(), before + 2 * TSessionReadAhead::kReady + 1);
+        // Finished sessions are closed as the walk goes on, also when the helper thread gets
+        // little CPU (scripts/test runs this beside other tests on two cores).
+        EXPECT_LE(OpenDescriptors(), before + TSessionReadAhead::kMostHeld);
     }
     EXPECT_EQ(OpenDescriptors(), before);
 }
