@@ -57,7 +57,9 @@ std::unique_ptr<TWalkSource> ChooseWalkSource(TRunner& aRunner, TSNMPObject& aNe
     const TRunnerSettings& settings = aRunner.Settings();
     if (settings.walkBulk) {
         if (TGetBulkWalkSource::Possible(aNet)) {
-            return std::make_unique<TGetBulkWalkSource>(aNet, aRoot, settings.walkBulkRepetitions);
+            return std::make_unique<TGetBulkWalkSource>(
+                aNet, aRoot, settings.walkBulkRepetitions,
+                [&aRunner](const std::string& aLine) { aRunner.info(aLine); });
         }
         aRunner.info("GetBulk needs SNMP v2c or v3: walking with GetNext");
     }
@@ -82,6 +84,9 @@ void Walk(TRunner& aRunner, const std::string& aRoot) {
     aRunner.OverrideSetting(kKeyRetrySnmp, true);
     ApplyLocalIpChoice(*net, settings.localIp);
     net->DoConfig(ResolveHost(settings.address, settings.ipv6), aRunner.Data());
+    // All of the walk's requests go out on one session: opening one per variable would cost
+    // more than the exchange itself.
+    net->KeepSession(true);
     const std::unique_ptr<TWalkSource> source = ChooseWalkSource(aRunner, *net, root);
 
     TWalkVariable current;

@@ -21,10 +21,13 @@ std::int32_t TGetNextWalkSource::Next(TWalkVariable& aVariable) {
 }
 
 TGetBulkWalkSource::TGetBulkWalkSource(TSNMPObject& aNet, std::string aRoot,
-                                       std::int32_t aRepetitions)
+                                       std::int32_t aRepetitions, TNotice aNotice)
     : FNet(aNet),
       FCurrent(std::move(aRoot)),
-      FRepetitions(std::max<std::int32_t>(aRepetitions, 1)) {}
+      FRepetitions(std::max<std::int32_t>(aRepetitions, 1)),
+      FNotice(std::move(aNotice)) {}
+
+TGetBulkWalkSource::~TGetBulkWalkSource() = default;
 
 bool TGetBulkWalkSource::Possible(const TSNMPObject& aNet) {
     const TipnsnmpmgrSNMPVersions version = aNet.GetConfig().Version;
@@ -32,11 +35,14 @@ bool TGetBulkWalkSource::Possible(const TSNMPObject& aNet) {
 }
 
 std::int32_t TGetBulkWalkSource::Next(TWalkVariable& aVariable) {
-    if (FNext >= FAnswers.Count()) {
+    if (!FGetNext && FNext >= FAnswers.Count()) {
         const std::int32_t failed = Request();
         if (failed != kSNMPResultSuccess) {
             return failed;
         }
+    }
+    if (FGetNext) {
+        return FGetNext->Next(aVariable);
     }
     const TOIDValue& answer = *FAnswers.GetItem(FNext++);
     aVariable.oid = answer.oid();
@@ -50,22 +56,46 @@ std::int32_t TGetBulkWalkSource::Next(TWalkVariable& aVariable) {
 
 std::int32_t TGetBulkWalkSource::Request() {
     for (;;) {
-        FAnswers.Clear();
-        FNext = 0;
-        FAnswers.AddOid(FCurrent, FCurrent, -1, ovsGlobal);
-        const std::int32_t code = FNet.GetNext(FAnswers, FRepetitions, 0, true, true);
+        const std::int32_t code = RequestOnce();
         // A failed request leaves the OID it asked for in the list: no variable came back.
         // Otherwise the result is that of the last variable, which Next hands out in turn.
         const bool answered = FAnswers.Count() > 0 && FAnswers.GetItem(0)->oid() != FCurrent;
         if (answered || code == kSNMPResultSuccess) {
             return kSNMPResultSuccess;
         }
-        if (code != kSNMPResultTooBig || FRepetitions == 1) {
-            FAnswers.Clear();
+        FAnswers.Clear();
+        if (code != kSNMPResultTooBig && code != kSNMPResultTimeout) {
             return code;
         }
-        FRepetitions /= 2;
+        if (FRepetitions > 1) {
+            FRepetitions /= 2;
+        } else if (code == kSNMPResultTooBig) {
+            return code;
+        } else {
+            FNotice("GetBulk got no answer even for one variable: walking on with GetNext");
+            FGetNext = std::make_unique<TGetNextWalkSource>(FNet, FCurrent);
+            return kSNMPResultSuccess;
+        }
     }
+}
+
+std::int32_t TGetBulkWalkSource::RequestOnce() {
+    FAnswers.Clear();
+    FNext = 0;
+    FAnswers.AddOid(FCurrent, FCurrent, -1, ovsGlobal);
+    // One try: the client would otherwise send the same request again after a time-out.
+    struct TSingleTry {
+        TSNMPObject& Net;
+        const std::int32_t Retry;
+        explicit TSingleTry(TSNMPObject& aNet) : Net(aNet), Retry(aNet.GetRetry()) {
+            Net.SetRetry(std::min<std::int32_t>(Retry, 1));
+        }
+        ~TSingleTry() { Net.SetRetry(Retry); }
+        TSingleTry(const TSingleTry&) = delete;
+        TSingleTry& operator=(const TSingleTry&) = delete;
+    } singleTry(FNet);
+    const std::int32_t code = FNet.GetNext(FAnswers, FRepetitions, 0, true, true);
+    return code;
 }
 
 }  // namespace snmpwex

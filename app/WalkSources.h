@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "snmpclient/OIDValueList.h"
@@ -41,13 +43,21 @@ class TGetNextWalkSource final : public TWalkSource {
 };
 
 // GETBULK requests (no non-repeaters) for up to a number of variables each; the next request
-// starts after the last variable of the answer before. An agent that answers tooBig is asked
-// again for half as many variables, down to one; the smaller number stays for the rest of the
-// walk.
+// starts after the last variable of the answer before. An agent that answers tooBig, or does not
+// answer at all (many devices drop an answer that grew too large), is asked again at once for
+// half as many variables, down to one; the smaller number stays for the rest of the walk. A
+// GETBULK for one variable that gets no answer either hands the rest of the walk to GET-NEXT
+// requests, with one notice; each request of the walk starts after the variable handed out
+// last, so none is skipped or handed out twice.
 class TGetBulkWalkSource final : public TWalkSource {
   public:
-    // aRepetitions below 1 asks for one variable per request.
-    TGetBulkWalkSource(TSNMPObject& aNet, std::string aRoot, std::int32_t aRepetitions);
+    using TNotice = std::function<void(const std::string&)>;
+
+    // aRepetitions below 1 asks for one variable per request. aNotice receives the line that
+    // says the walk goes on with GET-NEXT.
+    TGetBulkWalkSource(TSNMPObject& aNet, std::string aRoot, std::int32_t aRepetitions,
+                       TNotice aNotice);
+    ~TGetBulkWalkSource() override;
     std::int32_t Next(TWalkVariable& aVariable) override;
 
     // Whether the client's configured version can carry a GETBULK (v2c and v3).
@@ -57,14 +67,19 @@ class TGetBulkWalkSource final : public TWalkSource {
 
   private:
     // Fills FAnswers with the answer to a request after FCurrent. The code of a request that
-    // brought no variable; 0 otherwise.
+    // brought no variable; 0 otherwise. Falls back to GET-NEXT when GETBULK gets no answer.
     std::int32_t Request();
+    // One GETBULK after FCurrent, tried once: a time-out is answered with fewer repetitions,
+    // not with the same request again.
+    std::int32_t RequestOnce();
 
     TSNMPObject& FNet;
     std::string FCurrent;
     std::int32_t FRepetitions;
+    TNotice FNotice;
     TOIDValueList FAnswers;
     int FNext = 0;
+    std::unique_ptr<TGetNextWalkSource> FGetNext;  // the rest of the walk after the fallback
 };
 
 }  // namespace snmpwex

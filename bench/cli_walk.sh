@@ -2,7 +2,8 @@
 # snmpwex-cli against Net-SNMP's snmpwalk on the demo agent (scripts/demo-agent, started here
 # with a private state folder and port): a walk of the whole tree for SNMP v2c and for SNMPv3
 # authPriv (SHA/AES), each into /dev/null, a file and a pipe, alternating the two programs, median
-# wall time of --runs runs each; and
+# wall time and median CPU time (user + system of the walking process alone, from the shell's
+# `times`; the agent's and the pipe reader's time are not in it) of --runs runs each; and
 # the CLI's start-up time, from the process start to its first request datagram, median of
 # --runs starts against a silent UDP port.
 #
@@ -36,20 +37,28 @@ source "$SNMPWEX_DEMO_DIR/passphrases"
 set +a
 peer="127.0.0.1:$SNMPWEX_DEMO_PORT"
 
-ms_of() {  # ms_of SINK COMMAND...: runs the command into a file or a pipe, prints its wall time in ms
+ms_of() {  # ms_of SINK COMMAND...: runs the command into a file or a pipe; prints its wall time
+  # and its CPU time (user + system) in ms
   local sink="$1" start end
   shift
   start=$(date +%s%N)
+  # The subshell's `times` reports its children: the command alone, not the reader of the pipe.
   if [[ "$sink" == pipe ]]; then
-    "$@" 2> /dev/null | cat > "$scratch/out"
+    ( "$@" 2> /dev/null; times > "$scratch/cpu" ) | cat > "$scratch/out"
   elif [[ "$sink" == null ]]; then
-    "$@" > /dev/null 2>&1
+    ( "$@" > /dev/null 2>&1; times > "$scratch/cpu" )
     : > "$scratch/out"
   else
-    "$@" > "$scratch/out" 2> /dev/null
+    ( "$@" > "$scratch/out" 2> /dev/null; times > "$scratch/cpu" )
   fi
   end=$(date +%s%N)
-  echo $(((end - start) / 1000000))
+  echo "$(((end - start) / 1000000)) $(cpu_ms < "$scratch/cpu")"
+}
+cpu_ms() {  # the children's line of `times` ("0m0.123s 0m0.045s") as user + system in ms
+  awk 'NR == 2 {
+    split($1, u, /[ms]/); split($2, s, /[ms]/)
+    printf "%d", (u[1] * 60 + u[2] + s[1] * 60 + s[2]) * 1000 + 0.5
+  }'
 }
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[NR/2]+a[NR/2+1])/2)}'; }
 
@@ -65,35 +74,41 @@ tool_args[v3-authPriv]="-v 3 -u demo-sha-aes -l authPriv -a SHA -A $SNMPWEX_AUTH
 # Each mode is measured with standard output into /dev/null (no variables counted there), into
 # a file and into a pipe (| cat > file), the way a walk goes to less or grep; both programs
 # write into the same kind of sink.
-printf '%-12s %-5s %11s %8s %12s %7s %7s\n' "walk of 1" "into" "vars" "cli ms" "snmpwalk ms" \
-  "ratio" "pair"
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) before the runs"
+printf '%-12s %-5s %11s %8s %12s %7s %7s %8s %9s %7s\n' "walk of 1" "into" "vars" "cli ms" \
+  "snmpwalk ms" "ratio" "pair" "cli cpu" "tool cpu" "cpu"
 for combination in v2c:null v2c:file v2c:pipe v3-authPriv:null v3-authPriv:file v3-authPriv:pipe; do
   mode="${combination%%:*}" sink="${combination##*:}"
-  cli_times=() tool_times=() pairs=()
+  cli_times=() tool_times=() pairs=() cli_cpus=() tool_cpus=()
   for ((i = -1; i < runs; i++)); do
     for side in 0 1; do
       if (((side == 0) == (i % 2 == 0))); then
         # shellcheck disable=SC2086
-        c=$(ms_of "$sink" "$cli" --host 127.0.0.1 --port "$SNMPWEX_DEMO_PORT" --timeout 5 ${cli_args[$mode]} walk 1)
+        read -r c ccpu < <(ms_of "$sink" "$cli" --host 127.0.0.1 --port "$SNMPWEX_DEMO_PORT" --timeout 5 ${cli_args[$mode]} walk 1)
         vars=$(grep -ac ' = "' "$scratch/out" || true)
       else
         # shellcheck disable=SC2086
-        t=$(ms_of "$sink" snmpwalk -m "" -On -r 0 -t 5 ${tool_args[$mode]} "$peer" .1)
+        read -r t tcpu < <(ms_of "$sink" snmpwalk -m "" -On -r 0 -t 5 ${tool_args[$mode]} "$peer" .1)
         # snmpwalk ends with "<last OID> = No more variables left in this MIB View": not a variable.
         tool_vars=$(grep -a '^\.1.* = ' "$scratch/out" | grep -vc ' = No more variables left' || true)
       fi
     done
     if ((i >= 0)); then
-      cli_times+=("$c") tool_times+=("$t")
+      cli_times+=("$c") tool_times+=("$t") cli_cpus+=("$ccpu") tool_cpus+=("$tcpu")
       pairs+=("$(awk -v c="$c" -v t="$t" 'BEGIN {printf "%.4f", (t > 0) ? c / t : 0}')")
     fi
   done
   c=$(printf '%s\n' "${cli_times[@]}" | median)
   t=$(printf '%s\n' "${tool_times[@]}" | median)
   p=$(printf '%s\n' "${pairs[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
-  printf '%-12s %-5s %11s %8s %12s %7s %7.2f\n' "$mode" "$sink" "$vars/$tool_vars" "$c" "$t" \
-    "$(awk -v c="$c" -v t="$t" 'BEGIN {printf "%.2f", (t > 0) ? c / t : 0}')" "$p"
+  cc=$(printf '%s\n' "${cli_cpus[@]}" | median)
+  tc=$(printf '%s\n' "${tool_cpus[@]}" | median)
+  printf '%-12s %-5s %11s %8s %12s %7s %7.2f %8s %9s %7s\n' "$mode" "$sink" "$vars/$tool_vars" \
+    "$c" "$t" "$(awk -v c="$c" -v t="$t" 'BEGIN {printf "%.2f", (t > 0) ? c / t : 0}')" "$p" \
+    "$cc" "$tc" "$(awk -v c="$cc" -v t="$tc" 'BEGIN {printf "%.2f", (t > 0) ? c / t : 0}')"
 done
+
+echo "machine: load average $(cut -d' ' -f1-3 /proc/loadavg) after the runs"
 
 # Start-up: time from exec to the first datagram on a UDP port that never answers.
 python3 - "$cli" "$runs" <<'PY'

@@ -5,7 +5,10 @@
 
 namespace snmpwex {
 
-TQorCheckMetaSNMP::TQorCheckMetaSNMP() : FSNMPObject(std::make_unique<TSNMPNet>()) {}
+TQorCheckMetaSNMP::TQorCheckMetaSNMP() : FSNMPObject(std::make_unique<TSNMPNet>()) {
+    // A scan walks tables: its requests share one session instead of opening one each.
+    FSNMPObject->KeepSession(true);
+}
 
 TQorCheckMetaSNMP::~TQorCheckMetaSNMP() = default;
 

@@ -18,3 +18,19 @@ set(SNMPWEX_PROGRAM_INSTALL_RPATH "$ORIGIN/${SNMPWEX_BIN_TO_LIBDIR}")
 # ... and the SNMP library file through a path relative to their own folder.
 file(RELATIVE_PATH SNMPWEX_BIN_TO_SNMP_LIBRARY "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_LIBDIR}/snmpwex/halvernsnmp.so")
+
+# A program's run path is the installed one in the build tree too, and the build tree holds a
+# link to the wrapper library where that path leads. Left to itself, CMake would link build-tree
+# programs with the build folder in their run path, padded with empty entries so that the
+# install can overwrite it in place; the loader reads an empty entry as the current folder, so
+# such a program would load libraries planted in whatever folder it is started from.
+function(snmpwex_program_run_path target)
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "${SNMPWEX_PROGRAM_INSTALL_RPATH}"
+                                             BUILD_WITH_INSTALL_RPATH ON)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory
+            "$<TARGET_FILE_DIR:${target}>/${SNMPWEX_BIN_TO_LIBDIR}"
+    COMMAND ${CMAKE_COMMAND} -E create_symlink "$<TARGET_SONAME_FILE:HalvernSNMPWrapper>"
+            "$<TARGET_FILE_DIR:${target}>/${SNMPWEX_BIN_TO_LIBDIR}/$<TARGET_SONAME_FILE_NAME:HalvernSNMPWrapper>"
+    VERBATIM)
+endfunction()

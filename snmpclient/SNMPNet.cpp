@@ -9,7 +9,6 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 
 #include "framework/HalIP.h"
 #include "framework/HalProperty.h"
@@ -18,7 +17,6 @@
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SNMPSecurity.h"
 #include "snmpclient/SNMPSessionCache.h"
-#include "snmpclient/SessionReadAhead.h"
 #include "snmpclient/SessionRecord.h"
 #include "snmpclient/SnmpKeys.h"
 #include "snmpclient/VariableDecoder.h"
@@ -300,28 +298,6 @@ class TNetSnmpText {
     char* FText = nullptr;
 };
 
-// Runs on the read-ahead helper thread: a v1 or v2c session as an attempt would open it.
-TOpenedSession OpenSessionAhead(TSessionRecord aRecord, std::int32_t aSecurityId) {
-    const std::int32_t index = StartSession3(0, 0, aSecurityId);
-    TInstanceLease lease(index);
-    if (index < 0) {
-        return {};
-    }
-    netsnmp_session session;
-    std::memset(&session, 0, sizeof session);
-    hsw_snmp_sess_init(index, &session);
-    aRecord.Apply(session);
-    void* handle = nullptr;
-    {
-        std::lock_guard guard(SessionOpenLock());
-        handle = hsw_snmp_sess_open(index, &session);
-    }
-    if (handle == nullptr) {
-        return {};
-    }
-    return TOpenedSession{lease.Release(), handle};
-}
-
 std::int32_t ToInt32(std::int64_t aValue, const char* aKey) {
     if (aValue < std::numeric_limits<std::int32_t>::min() ||
         aValue > std::numeric_limits<std::int32_t>::max()) {
@@ -555,22 +531,79 @@ struct TSNMPNet::TRequest {
     std::int32_t NonRepeaters;
 };
 
+// A session left open by the last request, on its library instance, with the settings it was
+// opened with. Closes the session and gives the instance back when it goes.
+class TSNMPNet::TKeptSession {
+  public:
+    explicit TKeptSession(const TSNMPConfig& aConfig) : FSettings(aConfig) {}
+    ~TKeptSession() {
+        Close();
+        // Wiped, not only freed: the copy of the pass phrases should not linger in memory.
+        explicit_bzero(FSettings.AuthPass.data(), FSettings.AuthPass.size());
+        explicit_bzero(FSettings.EncPass.data(), FSettings.EncPass.size());
+    }
+    TKeptSession(const TKeptSession&) = delete;
+    TKeptSession& operator=(const TKeptSession&) = delete;
+
+    std::int32_t Index() const { return FIndex; }
+    // Takes over an open session and its instance.
+    void Adopt(std::int32_t aIndex, void* aHandle) {
+        Close();
+        FIndex = aIndex;
+        FHandle = aHandle;
+    }
+    // Hands the session and its instance over to whoever closes and gives them back instead.
+    void* ReleaseHandle() {
+        void* handle = FHandle;
+        FHandle = nullptr;
+        FIndex = -1;
+        return handle;
+    }
+    // Whether a request with aConfig would open this very session.
+    bool OpenedWith(const TSNMPConfig& aConfig) const {
+        const TSNMPConfig& c = FSettings;
+        return c.Host == aConfig.Host && c.Port == aConfig.Port &&
+               c.Community == aConfig.Community && c.Context == aConfig.Context &&
+               c.LocalIp == aConfig.LocalIp && c.Timeout == aConfig.Timeout &&
+               c.Version == aConfig.Version && c.User == aConfig.User &&
+               c.AuthMode == aConfig.AuthMode && c.EncMode == aConfig.EncMode &&
+               c.SecurityId == aConfig.SecurityId && c.AuthPass == aConfig.AuthPass &&
+               c.EncPass == aConfig.EncPass;
+    }
+
+  private:
+    void Close() {
+        if (FHandle != nullptr) {
+            hsw_snmp_sess_close(FIndex, FHandle);
+            FHandle = nullptr;
+        }
+        if (FIndex >= 0) {
+            EndSession(FIndex);
+            FIndex = -1;
+        }
+    }
+
+    TSNMPConfig FSettings;
+    std::int32_t FIndex = -1;
+    void* FHandle = nullptr;
+};
+
 // One attempt of a request: the steps from the session record to the decoded answer, and what
 // they share. It holds the attempt's library instance (and the session opened ahead for it, if
 // any) and gives them back when it goes.
 class TSNMPNet::TAttempt {
   public:
     TAttempt(TSNMPNet& aNet, const TRequest& aRequest, std::int32_t aIndex,
-             const std::optional<TOpenedSession>& aAhead,
-             const std::optional<TSessionRecord>& aReadAhead, bool aLogging, int aNumber)
+             std::unique_ptr<TKeptSession> aKept, bool aMayKeep, bool aLogging, int aNumber)
         : Lease(aIndex),
-          OpenedAhead(aIndex, aAhead ? aAhead->Handle : nullptr),
-          TookAhead(aAhead.has_value()),
+          Reused(aIndex, aKept ? aKept->ReleaseHandle() : nullptr),
+          TookKept(aKept != nullptr),
+          MayKeep(aMayKeep),
+          Kept(std::move(aKept)),
           Net(aNet),
           Config(aNet.FConfig),
           Request(aRequest),
           Index(aIndex),
-          ReadAhead(aReadAhead),
           Logging(aLogging),
           LogPrefix(aLogging ? "DoRequest[" + RightAligned2(aNumber) + "]" : std::string()),
           User(Config.User) {
@@ -582,15 +615,16 @@ class TSNMPNet::TAttempt {
 
   private:
     // First, so that they go last: after everything that still refers to the session. A
-    // session opened ahead stays with OpenedAhead until the attempt uses it.
+    // kept session stays with Reused until the attempt uses it.
     TInstanceLease Lease;
-    TSessionHolder OpenedAhead;
-    const bool TookAhead;
+    TSessionHolder Reused;
+    const bool TookKept;
+    const bool MayKeep;
+    std::unique_ptr<TKeptSession> Kept;  // the kept session's record, without its session
     TSNMPNet& Net;
     const TSNMPConfig& Config;
     const TRequest& Request;
     const std::int32_t Index;
-    const std::optional<TSessionRecord>& ReadAhead;
     const bool Logging;
     const std::string LogPrefix;
     // Texts that the session record points at while the session is prepared and opened.
@@ -661,6 +695,16 @@ TSNMPNet::TAttemptOutcome TSNMPNet::TAttempt::Run() {
 }
 
 void TSNMPNet::TAttempt::RunSteps() {
+    if (TookKept) {
+        // The record as the kept session was opened with it; what the request is built from
+        // (the version) is read from it.
+        Record = TSessionRecord::FromConfig(Config);
+        Record.Apply(Session);
+        State = TAttemptState::OpenCalled;
+        ExchangeOnSession(Reused.Release());
+        State = TAttemptState::Finished;
+        return;
+    }
     InitSession();
     const std::int32_t keyResult = Config.Version == snmpverV3 ? SetSecurity() : kSNMPResultSuccess;
     if (keyResult != kSNMPResultSuccess) {
@@ -750,10 +794,7 @@ void* TSNMPNet::TAttempt::OpenSession() {
         }
     }
     void* handle = nullptr;
-    if (TookAhead) {
-        // Opened on the helper thread from the same record.
-        handle = OpenedAhead.Release();
-    } else {
+    {
         std::lock_guard guard(SessionOpenLock());
         Log(" Session: Open");
         handle = hsw_snmp_sess_open(Index, &Session);
@@ -785,7 +826,6 @@ void TSNMPNet::TAttempt::ReportOpenFailure() {
 void TSNMPNet::TAttempt::ExchangeOnSession(void* aHandle) {
     State = TAttemptState::SessionOpen;
     TSessionHolder opened(Index, aHandle);
-    const bool closeOnHelper = Net.StartReadAhead(ReadAhead, TookAhead);
     TPduHolder request(Index);
     Log(" Session: Send Request");
     if (!CreatePdu(request)) {
@@ -808,8 +848,14 @@ void TSNMPNet::TAttempt::ExchangeOnSession(void* aHandle) {
         }
     }
     State = TAttemptState::ClosingSession;
-    if (closeOnHelper) {
-        Net.FReadAhead->Close(TOpenedSession{Lease.Release(), opened.Release()});
+    // Only a session the agent answered on is kept: after a time-out or a local error the
+    // next attempt starts afresh, as it would without a kept session.
+    if (MayKeep && Outcome.Result >= kSNMPResultSuccess) {
+        if (!Kept) {
+            Kept = std::make_unique<TKeptSession>(Config);
+        }
+        Kept->Adopt(Lease.Release(), opened.Release());
+        Net.FKept = std::move(Kept);
     } else {
         opened.Close();
     }
@@ -877,7 +923,8 @@ void TSNMPNet::TAttempt::SendAndDecode(TPduHolder& aPdu, void* aHandle) {
     State = TAttemptState::Exchanged;
     Log(" SynchResponse[" + handleText + "] Done:  Status=" + std::to_string(status));
     if (status == kStatSuccess) {
-        if (Config.Version == snmpverV3 && response.Get() != nullptr) {
+        // A kept session's engine was noted from the first answer on it.
+        if (Config.Version == snmpverV3 && response.Get() != nullptr && !TookKept) {
             NoteEngineIds(Record.Peer, *response.Get(), KnownEngine);
         }
         Outcome.Result = Net.ProcessResponse(response.Get(), Request.List, AskedOids,
@@ -920,47 +967,23 @@ void TSNMPNet::TAttempt::ReportException(const std::string& aCaught) {
 TSNMPNet::TSNMPNet() = default;
 TSNMPNet::~TSNMPNet() = default;
 
-std::optional<TSessionRecord> TSNMPNet::ReadAheadRecord(int aAttempt, bool aLogging) const {
-    const bool communityVersion = FConfig.Version == snmpverV1 || FConfig.Version == snmpverV2c;
-    if (aAttempt > 0 || aLogging || FConfig.Reload || !FConfig.Logfile.empty() ||
-        !communityVersion || !PortFits16Bits(FConfig.Port)) {
-        return std::nullopt;
-    }
-    return TSessionRecord::FromConfig(FConfig);
+bool TSNMPNet::MayKeepSession(int aAttempt, bool aLogging) const {
+    return FKeepSession && aAttempt == 0 && !aLogging && !FConfig.Reload &&
+           FConfig.Logfile.empty() && PortFits16Bits(FConfig.Port);
 }
 
-std::optional<TOpenedSession> TSNMPNet::TakeSessionOpenedAhead(
-    const std::optional<TSessionRecord>& aRecord) {
-    if (!FReadAhead) {
-        return std::nullopt;
+std::unique_ptr<TSNMPNet::TKeptSession> TSNMPNet::TakeKeptSession(bool aMayKeep) {
+    if (FKept && (!aMayKeep || !FKept->OpenedWith(FConfig))) {
+        FKept.reset();
     }
-    if (!aRecord || FAheadRecord != aRecord) {
-        FReadAhead->DiscardAll();
-        FAheadRecord.reset();
-        return std::nullopt;
-    }
-    return FReadAhead->TakeNext();
+    return std::move(FKept);
 }
 
-bool TSNMPNet::StartReadAhead(const std::optional<TSessionRecord>& aRecord, bool aTookAhead) {
-    const bool repeated = aRecord && (aTookAhead || FLastRecord == aRecord);
-    FLastRecord = aRecord;
-    if (!repeated) {
-        return false;
+void TSNMPNet::KeepSession(bool aKeep) {
+    FKeepSession = aKeep;
+    if (!aKeep) {
+        FKept.reset();
     }
-    try {
-        if (!FReadAhead) {
-            FReadAhead = std::make_unique<TSessionReadAhead>();
-        }
-        FAheadRecord = aRecord;
-        FReadAhead->KeepReady([record = *aRecord, securityId = FConfig.SecurityId] {
-            return OpenSessionAhead(record, securityId);
-        });
-    } catch (const std::system_error&) {
-        // No helper thread could start: requests open and close their sessions themselves.
-        return false;
-    }
-    return true;
 }
 
 std::int32_t TSNMPNet::DoRequestText(std::string& aOid, std::string& aValue, bool aSigned,
@@ -1009,13 +1032,13 @@ TSNMPNet::TAttemptOutcome TSNMPNet::RunAttempt(int aAttempt, const TRequest& aRe
                                 std::to_string(FConfig.SecurityId) + " is negative");
     }
     const bool logging = hasOnInfo();
-    const std::optional<TSessionRecord> readAhead = ReadAheadRecord(aAttempt, logging);
-    const std::optional<TOpenedSession> ahead = TakeSessionOpenedAhead(readAhead);
+    const bool mayKeep = MayKeepSession(aAttempt, logging);
+    std::unique_ptr<TKeptSession> kept = TakeKeptSession(mayKeep);
     const std::int32_t index =
-        ahead ? ahead->Index
-              : StartSession3(FConfig.Version == snmpverV3, FConfig.Reload, FConfig.SecurityId);
+        kept ? kept->Index()
+             : StartSession3(FConfig.Version == snmpverV3, FConfig.Reload, FConfig.SecurityId);
     FConfig.Reload = false;
-    TAttempt attempt(*this, aRequest, index, ahead, readAhead, logging, aAttempt);
+    TAttempt attempt(*this, aRequest, index, std::move(kept), mayKeep, logging, aAttempt);
     if (index < 0) {
         SetAll(aRequest.List, "Could not create SNMP Session (" + std::to_string(index) + ")",
                kSNMPResultNoSession);

@@ -1,6 +1,7 @@
 // The SNMP client over the wrapper library: every request attempt takes a Net-SNMP library
 // instance from the wrapper's pool, opens one session on it, sends one PDU, decodes the
 // answer into the request's TOIDValue objects, closes the session and gives the instance back.
+// A client told to keep its session (a walk) sends all its requests on one.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,6 @@
 struct snmp_pdu;
 
 namespace snmpwex {
-
-class TSessionReadAhead;
-struct TOpenedSession;
 
 class TSNMPNet : public TSNMPObject {
   public:
@@ -40,6 +38,17 @@ class TSNMPNet : public TSNMPObject {
     // "timeout: " and the "timeout" setting when the map holds that key; empty otherwise.
     static std::string GetDebugDesc(TSNMPNet& aNet, THalPropertyMap& aConfigData);
 
+    // With aKeep, the session of a request that the agent answered stays open (with its library
+    // instance) for the next request, which goes out on it when the settings are still the
+    // same: a walk pays for a session's set-up once instead of per variable. The packets are
+    // those of fresh sessions; only their source port stays. A failed attempt (no answer,
+    // a local error), a retry, a reload, a trace handler or a packet log closes the kept
+    // session and the requests open their own as without aKeep. Switching it off, or the
+    // client going, closes the kept session.
+    void KeepSession(bool aKeep);
+    // Whether a session is being kept open now; for tests.
+    bool HoldsKeptSession() const { return FKept != nullptr; }
+
   private:
     struct TAttemptOutcome;
     struct TRequest;
@@ -52,21 +61,14 @@ class TSNMPNet : public TSNMPObject {
                                  const std::vector<std::string>& aAskedOids, std::uint8_t aPduType,
                                  bool aSigned, const std::string& aLogPrefix);
 
-    // Read-ahead: a request that repeats the session record of the one before (a walk) has
-    // the sessions of the next requests opened on a helper thread while it waits for its answer.
-    // Only first attempts of v1 and v2c without packet log or trace take part: their sessions
-    // share library instance 0 and carry nothing from one request to the next.
-    std::optional<TSessionRecord> ReadAheadRecord(int aAttempt, bool aLogging) const;
-    // A session opened ahead for aRecord; those opened for another record are closed.
-    std::optional<TOpenedSession> TakeSessionOpenedAhead(
-        const std::optional<TSessionRecord>& aRecord);
-    // Has sessions kept ready for the next requests when this request repeats the last record;
-    // true when this request's session is then closed on the helper thread.
-    bool StartReadAhead(const std::optional<TSessionRecord>& aRecord, bool aTookAhead);
+    class TKeptSession;
+    // Whether this attempt may go out on a kept session and leave its own one kept.
+    bool MayKeepSession(int aAttempt, bool aLogging) const;
+    // The kept session when it was opened with the settings in force; else closes it.
+    std::unique_ptr<TKeptSession> TakeKeptSession(bool aMayKeep);
 
-    std::unique_ptr<TSessionReadAhead> FReadAhead;
-    std::optional<TSessionRecord> FAheadRecord;  // what the sessions opened ahead are opened for
-    std::optional<TSessionRecord> FLastRecord;   // the read-ahead record of the last request
+    bool FKeepSession = false;
+    std::unique_ptr<TKeptSession> FKept;
 };
 
 }  // namespace snmpwex

@@ -233,6 +233,10 @@ struct WalkRun {
     std::vector<SnmpRequest> requests;
 };
 
+// The line of a GETBULK walk that goes on with GET-NEXT.
+const std::string kFallbackLine =
+    "T: GetBulk got no answer even for one variable: walking on with GetNext";
+
 class BulkWalkTest : public WalkTest {
   protected:
     WalkRun Run(const TRunnerSettings& aSettings, bool aExpectError = false) {
@@ -336,6 +340,65 @@ TEST_F(BulkWalkTest, TooBigHalvesTheRepetitionsDownToOne) {
     }
 }
 
+// A device that gives no answer to a GETBULK that is too large for it is asked again at once for
+// half as many variables, down to one; one that does not answer even that is walked on with
+// GET-NEXT after one line. The walk shows every variable once, in order, as GET-NEXT shows them.
+TEST_F(BulkWalkTest, NoAnswerHalvesTheRepetitionsThenWalksOnWithGetNext) {
+    struct Case {
+        const char* name;
+        std::int32_t repetitions;
+        // Whether the agent leaves the n-th GETBULK request (from 0) unanswered.
+        std::function<bool(const SnmpRequest&, int)> drops;
+        std::vector<std::int64_t> bulkAsked;
+        std::size_t getNexts;
+        std::vector<std::string> lines;
+    };
+    const std::string v1 = "T: 1.3.6.1.2.1.2.2.1.1.1 = \"1\"";
+    const std::string v2 = "T: 1.3.6.1.2.1.2.2.1.1.2 = \"2\"";
+    const std::string v3 = "T: 1.3.6.1.2.1.2.2.1.10.1 = \"100\"";
+    const std::vector<Case> cases{
+        {"more than two too many",
+         4,
+         [](const SnmpRequest& r, int) { return r.maxRepetitions() > 2; },
+         {4, 2, 2},
+         0,
+         {v1, v2, v3}},
+        {"no GETBULK after the first",
+         2,
+         [](const SnmpRequest&, int n) { return n > 0; },
+         {2, 2, 1},
+         2,
+         {v1, v2, kFallbackLine, v3}},
+    };
+    for (const Case& c : cases) {
+        int bulks = 0;
+        responder.setHandler([&](const SnmpRequest& r) {
+            if (r.pduType == ber::tag::kGetBulkRequest && c.drops(r, bulks++)) {
+                return Reply::drop();
+            }
+            return tree.answer(r);
+        });
+        TRunnerSettings s = BulkWalk("1.3.6.1.2.1.2", c.repetitions);
+        s.hideDataType = true;
+        const WalkRun run = Run(s);
+        EXPECT_EQ(Between(run.lines), c.lines) << c.name;
+        std::vector<std::int64_t> bulkAsked;
+        std::size_t getNexts = 0;
+        for (const SnmpRequest& r : run.requests) {
+            if (r.pduType == ber::tag::kGetBulkRequest) {
+                // No GETBULK after the walk went on with GET-NEXT.
+                EXPECT_EQ(getNexts, 0u) << c.name;
+                bulkAsked.push_back(r.maxRepetitions());
+            } else {
+                EXPECT_EQ(r.pduType, ber::tag::kGetNextRequest) << c.name;
+                ++getNexts;
+            }
+        }
+        EXPECT_EQ(bulkAsked, c.bulkAsked) << c.name;
+        EXPECT_EQ(getNexts, c.getNexts) << c.name;
+    }
+}
+
 TEST_F(BulkWalkTest, OverSnmpV1WalksWithGetNextAfterOneLine) {
     TRunnerSettings s = BulkWalk("1.3.6.1.2.1.2.2.1.1", 25);
     s.version = TSnmpVersionChoice::svV1;
@@ -359,6 +422,8 @@ TEST_F(BulkWalkTest, EndConditionsOfBothWalks) {
         // Answers the request after the first variable (the first is the tree's own answer).
         std::function<Reply(const SnmpRequest&)> then;
         std::vector<std::string> lines;
+        // What the GETBULK walk shows instead, when it differs (it walks on with GET-NEXT).
+        std::vector<std::string> bulkLines = {};
     };
     const std::string first = "T: 1.3.6.1.2.1.2.2.1.1.1 = \"1\"";
     const std::vector<Case> cases{
@@ -370,7 +435,8 @@ TEST_F(BulkWalkTest, EndConditionsOfBothWalks) {
          {first, "T: End of MIB subtree."}},
         {"no answer",
          [](const SnmpRequest&) { return Reply::drop(); },
-         {first, "T: " + *WalkEndLine(kSNMPResultTimeout)}},
+         {first, "T: " + *WalkEndLine(kSNMPResultTimeout)},
+         {first, kFallbackLine, "T: " + *WalkEndLine(kSNMPResultTimeout)}},
         // an OID before the one shown last ends the walk with the sanity check's error line
         {"going back",
          [](const SnmpRequest&) {
@@ -387,10 +453,16 @@ TEST_F(BulkWalkTest, EndConditionsOfBothWalks) {
             TRunnerSettings s = bulk ? BulkWalk("1.3.6.1.2.1.2", 1) : Walk("1.3.6.1.2.1.2");
             s.hideDataType = true;
             const WalkRun run = Run(s);
-            EXPECT_EQ(Between(run.lines), c.lines) << c.name << (bulk ? " bulk" : " getnext");
-            for (const SnmpRequest& r : run.requests) {
-                EXPECT_EQ(r.pduType, bulk ? ber::tag::kGetBulkRequest : ber::tag::kGetNextRequest)
-                    << c.name;
+            const bool walksOn = bulk && !c.bulkLines.empty();
+            EXPECT_EQ(Between(run.lines), walksOn ? c.bulkLines : c.lines)
+                << c.name << (bulk ? " bulk" : " getnext");
+            ASSERT_FALSE(run.requests.empty());
+            for (std::size_t i = 0; i < run.requests.size(); ++i) {
+                // A GETBULK walk that walks on with GET-NEXT asks twice with GETBULK first.
+                const bool asBulk = bulk && (!walksOn || i < 2);
+                EXPECT_EQ(run.requests[i].pduType,
+                          asBulk ? ber::tag::kGetBulkRequest : ber::tag::kGetNextRequest)
+                    << c.name << " request " << i;
             }
         }
     }
