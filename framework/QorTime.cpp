@@ -25,12 +25,21 @@ std::int64_t MonotonicMs() {
 }
 
 std::string LocalDateTimeText() {
+    // A walk logs thousands of lines a second, and the text changes once a second (a change of
+    // the local time's offset happens on a whole second too).
+    thread_local std::time_t textSecond = -1;
+    thread_local std::string text;
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return std::string(text, length);
+    if (now != textSecond) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        char buffer[32];
+        const std::size_t length =
+            std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
+        text.assign(buffer, length);
+        textSecond = now;
+    }
+    return text;
 }
 
 TQorTime::TQorTime() = default;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "framework/HalIP.h"
 #include "framework/HalProperty.h"
@@ -559,6 +560,9 @@ class TSNMPNet::TKeptSession {
         FIndex = -1;
         return handle;
     }
+    // The session record it was opened from, kept with it so that the requests on it need
+    // not build it again.
+    TSessionRecord& OpenedRecord() { return FRecord; }
     // Whether a request with aConfig would open this very session.
     bool OpenedWith(const TSNMPConfig& aConfig) const {
         const TSNMPConfig& c = FSettings;
@@ -584,6 +588,7 @@ class TSNMPNet::TKeptSession {
     }
 
     TSNMPConfig FSettings;
+    TSessionRecord FRecord;
     std::int32_t FIndex = -1;
     void* FHandle = nullptr;
 };
@@ -696,9 +701,9 @@ TSNMPNet::TAttemptOutcome TSNMPNet::TAttempt::Run() {
 
 void TSNMPNet::TAttempt::RunSteps() {
     if (TookKept) {
-        // The record as the kept session was opened with it; what the request is built from
-        // (the version) is read from it.
-        Record = TSessionRecord::FromConfig(Config);
+        // The record the kept session was opened with; what the request is built from (the
+        // version) is read from it.
+        std::swap(Record, Kept->OpenedRecord());
         Record.Apply(Session);
         State = TAttemptState::OpenCalled;
         ExchangeOnSession(Reused.Release());
@@ -855,6 +860,7 @@ void TSNMPNet::TAttempt::ExchangeOnSession(void* aHandle) {
             Kept = std::make_unique<TKeptSession>(Config);
         }
         Kept->Adopt(Lease.Release(), opened.Release());
+        std::swap(Kept->OpenedRecord(), Record);
         Net.FKept = std::move(Kept);
     } else {
         opened.Close();
