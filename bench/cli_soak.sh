@@ -17,9 +17,9 @@
 # minutes) of every process and exits with 1 when the resident memory of the last minute
 # exceeds the first minute's highest by more than 10 % + 2 MB, when the descriptors other than
 # sockets of the last minute exceed the first minute's highest, when a process ever holds more
-# than 8 sockets (a request in flight holds sockets for a while: a walk of a silent agent up to
-# five, opened ahead for its next tries; a process that never idles against a silent agent is
-# seen with one at every sample), when temporary folders or their files pile up or outlive the
+# than 8 sockets (a walk keeps one session, and so one socket, for all its requests; a request
+# in flight holds its socket until its answer or time-out; a process that never idles against a
+# silent agent is seen with one at every sample), when temporary folders or their files pile up or outlive the
 # processes, or when a process died or exited with another status than 0. It also prints the
 # slope of each process's resident memory over the whole run (least squares, kB per minute),
 # which shows a slow growth that stays within the tolerance.

@@ -594,8 +594,8 @@ class TSNMPNet::TKeptSession {
 };
 
 // One attempt of a request: the steps from the session record to the decoded answer, and what
-// they share. It holds the attempt's library instance (and the session opened ahead for it, if
-// any) and gives them back when it goes.
+// they share. It holds the attempt's library instance (and the kept session it goes out on, if
+// any) and gives them back when it goes, unless it leaves its session kept.
 class TSNMPNet::TAttempt {
   public:
     TAttempt(TSNMPNet& aNet, const TRequest& aRequest, std::int32_t aIndex,

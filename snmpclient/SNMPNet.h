@@ -6,12 +6,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "snmpclient/SNMPObject.h"
-#include "snmpclient/SessionRecord.h"
 
 struct snmp_pdu;
 
