@@ -185,6 +185,13 @@ TEST_F(CliProcessTest, MissingSnmpLibraryIsReportedOnce) {
     const std::filesystem::path program = folder / "snmpwex-cli";
     std::filesystem::copy_file(SNMPWEX_CLI_PATH, program,
                                std::filesystem::copy_options::overwrite_existing);
+    // The program finds the wrapper library through its run path, relative to its own folder:
+    // the folder above it gets the build tree's library folder, the SNMP library file stays away.
+    const std::filesystem::path libraries = data_ / "lib";
+    if (!std::filesystem::exists(std::filesystem::symlink_status(libraries))) {
+        std::filesystem::create_directory_symlink(
+            std::filesystem::path(SNMPWEX_CLI_PATH).parent_path().parent_path() / "lib", libraries);
+    }
     std::vector<std::string> argv = Device({"get", "1.3.6.1.2.1.1.5.0"});
     argv[0] = program.string();
     const ProcessResult r = Run(argv);
