@@ -10,26 +10,6 @@
 
 namespace snmpwex {
 
-namespace {
-
-constexpr const char* kSysUpTime = "1.3.6.1.2.1.1.3.0";
-
-// One GET over SNMP v2c with the community field; true when the device answered at all (an
-// error status is an answer too).
-bool AnswersV2c(const TSNMPConfig& aV3Config, const std::string& aCommunity) {
-    TSNMPNet net;
-    TSNMPConfig config = aV3Config;
-    config.Version = snmpverV2c;
-    config.Community = aCommunity;
-    config.SecurityId = 0;
-    net.SetConfig(config);
-    net.SetRetry(1);
-    std::string value;
-    return net.Get(kSysUpTime, value, false) >= 0;
-}
-
-}  // namespace
-
 void RunDiagnoseRequest(TRunner& aRunner) {
     const TRunnerSettings& settings = aRunner.Settings();
     aRunner.info("Diagnose SNMPv3");

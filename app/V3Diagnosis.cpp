@@ -5,6 +5,7 @@
 #include "app/EngineIdText.h"
 #include "app/RunnerText.h"
 #include "app/SecurityChoices.h"
+#include "snmpclient/SNMPNet.h"
 #include "snmpconst/SnmpResultCodes.h"
 
 namespace snmpwex {
@@ -69,6 +70,18 @@ TSNMPConfig AtLevel(TSNMPConfig aConfig, bool aAuth, bool aPriv) {
 
 }  // namespace
 
+bool AnswersV2c(const TSNMPConfig& aConfig, const std::string& aCommunity) {
+    TSNMPNet net;
+    TSNMPConfig config = aConfig;
+    config.Version = snmpverV2c;
+    config.Community = aCommunity;
+    config.SecurityId = 0;
+    net.SetConfig(config);
+    net.SetRetry(1);
+    std::string value;
+    return net.Get(kSysUpTime, value, false) >= 0;
+}
+
 TV3Diagnosis::TV3Diagnosis(const TV3Probe& aProbe, TV3DiagnosisHooks aHooks)
     : FProbe(aProbe), FHooks(std::move(aHooks)) {}
 
@@ -98,6 +111,7 @@ TV3DiagnosisResult TV3Diagnosis::Run(const TSNMPConfig& aConfig) {
 bool TV3Diagnosis::DiscoverEngine(const TSNMPConfig& aConfig, TV3DiagnosisResult& aResult) {
     const TV3Engine engine = FProbe.Discover(aConfig);
     if (engine.Answered && !engine.EngineId.empty()) {
+        FEngineId = engine.EngineId;
         Log("Engine ID: " + EngineIdHex(engine.EngineId));
         Log("Engine ID decoded: " + EngineIdDescription(engine.EngineId));
         if (engine.Boots && engine.Time) {
@@ -142,7 +156,7 @@ TV3Diagnosis::TTry TV3Diagnosis::TryLevel(const TSNMPConfig& aConfig, TLevel aLe
     }
     const TSNMPConfig config =
         AtLevel(aConfig, aLevel != TLevel::lvNoAuth, aLevel == TLevel::lvAuthPriv);
-    const TV3Exchange exchange = FProbe.Get(config, kSysUpTime);
+    const TV3Exchange exchange = FProbe.Get(config, kSysUpTime, FEngineId);
     const std::string lead = aLabel + " " + LevelLabel(config) + ": ";
     switch (exchange.Kind) {
         case TV3ExchangeKind::ekAnswer:

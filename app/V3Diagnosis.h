@@ -5,9 +5,11 @@
 // tries. Pass phrases are never written into the lines.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "snmpclient/SNMPConfig.h"
 #include "snmpclient/V3Probe.h"
@@ -46,6 +48,10 @@ struct TV3DiagnosisHooks {
     std::function<bool()> answersV2c;
 };
 
+// Whether the device answers a GET of sysUpTime.0 over SNMP v2c with aCommunity at the
+// configuration's host, port and time-out (an error status is an answer too). One attempt.
+bool AnswersV2c(const TSNMPConfig& aConfig, const std::string& aCommunity);
+
 class TV3Diagnosis {
   public:
     TV3Diagnosis(const TV3Probe& aProbe, TV3DiagnosisHooks aHooks);
@@ -82,6 +88,7 @@ class TV3Diagnosis {
 
     const TV3Probe& FProbe;
     TV3DiagnosisHooks FHooks;
+    std::vector<std::uint8_t> FEngineId;
     bool FStopped = false;
 };
 

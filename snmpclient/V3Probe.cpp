@@ -70,6 +70,8 @@ bool IsIntegerType(std::uint8_t aType) {
 struct TV3Probe::TWaitState {
     bool Done = false;
     TV3Exchange Result;
+    // The authoritative engine the answer came from.
+    std::vector<std::uint8_t> EngineId;
 };
 
 namespace {
@@ -103,6 +105,10 @@ int OnPdu(int aOperation, netsnmp_session* /*aSession*/, int /*aRequestId*/, net
         !state->Done) {
         state->Done = true;
         TakeAnswer(*aPdu, state->Result);
+        if (aPdu->securityEngineID != nullptr) {
+            state->EngineId.assign(aPdu->securityEngineID,
+                                   aPdu->securityEngineID + aPdu->securityEngineIDLen);
+        }
     }
     return 1;
 }
@@ -142,14 +148,23 @@ class TOpenSession {
 
 // A session record being prepared; the texts it points at live here until it is open.
 struct TPreparedSession {
-    explicit TPreparedSession(std::int32_t aIndex, const TSNMPConfig& aConfig)
-        : Record(TSessionRecord::FromConfig(aConfig)), User(aConfig.User) {
+    TPreparedSession(std::int32_t aIndex, const TSNMPConfig& aConfig,
+                     const std::vector<std::uint8_t>& aEngineId)
+        : Record(TSessionRecord::FromConfig(aConfig)), User(aConfig.User), EngineId(aEngineId) {
         std::memset(&Session, 0, sizeof Session);
         hsw_snmp_sess_init(aIndex, &Session);
         Record.Apply(Session);
         Session.version = SNMP_VERSION_3;
         Session.securityName = User.data();
         Session.securityNameLen = User.size();
+        // With the engine known, the library sends at once and the answer is awaited here,
+        // where a stop request reaches the wait. Without one, the library discovers the
+        // engine inside the send, in a wait of its own (at most one time-out).
+        if (!EngineId.empty()) {
+            Session.flags |= SNMP_FLAGS_DONT_PROBE;
+            Session.securityEngineID = EngineId.data();
+            Session.securityEngineIDLen = EngineId.size();
+        }
     }
     ~TPreparedSession() {
         explicit_bzero(Session.securityAuthKey, sizeof Session.securityAuthKey);
@@ -160,6 +175,7 @@ struct TPreparedSession {
 
     TSessionRecord Record;
     std::string User;
+    std::vector<std::uint8_t> EngineId;
     netsnmp_session Session;
 };
 
@@ -243,7 +259,7 @@ TV3Engine TV3Probe::Discover(const TSNMPConfig& aConfig) const {
     discovery.EncPass.clear();
     discovery.Context.clear();
     TV3Engine engine;
-    const TV3Exchange exchange = Exchange(discovery, kDiscoveryOid, &engine);
+    const TV3Exchange exchange = Exchange(discovery, kDiscoveryOid, {}, &engine);
     engine.TimedOut = exchange.Kind == TV3ExchangeKind::ekTimeout;
     if (exchange.Kind == TV3ExchangeKind::ekFailed || exchange.Kind == TV3ExchangeKind::ekStopped) {
         engine.Error = exchange.Error;
@@ -255,11 +271,13 @@ TV3Engine TV3Probe::Discover(const TSNMPConfig& aConfig) const {
     return engine;
 }
 
-TV3Exchange TV3Probe::Get(const TSNMPConfig& aConfig, const std::string& aOid) const {
-    return Exchange(aConfig, aOid, nullptr);
+TV3Exchange TV3Probe::Get(const TSNMPConfig& aConfig, const std::string& aOid,
+                          const std::vector<std::uint8_t>& aEngineId) const {
+    return Exchange(aConfig, aOid, aEngineId, nullptr);
 }
 
 TV3Exchange TV3Probe::Exchange(const TSNMPConfig& aConfig, const std::string& aOid,
+                               const std::vector<std::uint8_t>& aEngineId,
                                TV3Engine* aEngine) const {
     TV3Exchange failed;
     if (!PortFits16Bits(aConfig.Port)) {
@@ -277,7 +295,7 @@ TV3Exchange TV3Probe::Exchange(const TSNMPConfig& aConfig, const std::string& aO
         return failed;
     }
     TWaitState state;
-    TPreparedSession prepared(index, config);
+    TPreparedSession prepared(index, config, aEngineId);
     prepared.Session.callback = OnPdu;
     prepared.Session.callback_magic = &state;
     if (const std::int32_t keyResult = SetSecurity(index, config, prepared.Session);
@@ -295,15 +313,15 @@ TV3Exchange TV3Probe::Exchange(const TSNMPConfig& aConfig, const std::string& aO
     }
     Await(index, session.Handle(), config.Timeout, state);
     if (aEngine != nullptr) {
-        TakeEngine(index, session.Handle(), *aEngine);
+        TakeEngine(index, state.EngineId, *aEngine);
     }
     // The session closes before the state goes: a request still pending calls back on close.
     state.Done = true;
     return state.Result;
 }
 
-// The library discovers the engine when the first request goes out, inside the send; a
-// discovery without an answer fails the send with a time-out.
+// Without a known engine the library discovers it inside the send; a discovery without an
+// answer fails the send with a time-out.
 bool TV3Probe::Send(std::int32_t aIndex, void* aHandle, const std::string& aOid,
                     TV3Exchange& aFailed) const {
     oid name[kOidBufferLength];
@@ -372,20 +390,17 @@ void TV3Probe::Await(std::int32_t aIndex, void* aHandle, std::int32_t aTimeout,
     }
 }
 
-// The engine the library discovered for the session, with the boots and time it answered.
-void TV3Probe::TakeEngine(std::int32_t aIndex, void* aHandle, TV3Engine& aEngine) {
-    const netsnmp_session* opened = hsw_snmp_sess_session(aIndex, aHandle);
-    if (opened == nullptr || opened->securityEngineID == nullptr ||
-        opened->securityEngineIDLen == 0) {
+// The engine that answered, with the boots and time it told (the library keeps them).
+void TV3Probe::TakeEngine(std::int32_t aIndex, const std::vector<std::uint8_t>& aEngineId,
+                          TV3Engine& aEngine) {
+    if (aEngineId.empty()) {
         return;
     }
-    aEngine.EngineId.assign(opened->securityEngineID,
-                            opened->securityEngineID + opened->securityEngineIDLen);
+    aEngine.EngineId = aEngineId;
     u_int boots = 0;
     u_int time = 0;
-    if (hsw_get_enginetime(aIndex, aEngine.EngineId.data(),
-                           static_cast<u_int>(aEngine.EngineId.size()), &boots, &time,
-                           0) == SNMPERR_SUCCESS) {
+    if (hsw_get_enginetime(aIndex, aEngineId.data(), static_cast<u_int>(aEngineId.size()), &boots,
+                           &time, 0) == SNMPERR_SUCCESS) {
         aEngine.Boots = boots;
         aEngine.Time = time;
     }

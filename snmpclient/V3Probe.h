@@ -5,8 +5,9 @@
 // Every exchange takes a library instance of its own credential set's security id from the
 // wrapper's pool, as any request does, and gives it back afterwards: the user and keys Net-SNMP
 // keeps for one credential set never serve another, so a try with a wrong setting cannot spoil
-// a later try with the right one. The answer is awaited here in short slices, so a stop request
-// ends the wait at once.
+// a later try with the right one. Once the engine is known, the answer is awaited here in short
+// slices, so a stop request ends the wait at once; the discovery itself waits inside the library
+// (at most one time-out).
 #pragma once
 
 #include <cstdint>
@@ -65,20 +66,22 @@ class TV3Probe {
     // are not used), waiting up to its time-out.
     TV3Engine Discover(const TSNMPConfig& aConfig) const;
     // One GET of aOid with the configuration's user, security level (from the pass phrases),
-    // algorithms and context.
-    TV3Exchange Get(const TSNMPConfig& aConfig, const std::string& aOid) const;
+    // algorithms and context, towards the engine Discover found (aEngineId).
+    TV3Exchange Get(const TSNMPConfig& aConfig, const std::string& aOid,
+                    const std::vector<std::uint8_t>& aEngineId) const;
 
     struct TWaitState;
 
   private:
     // One GET; aEngine, when given, receives the engine the session discovered.
     TV3Exchange Exchange(const TSNMPConfig& aConfig, const std::string& aOid,
-                         TV3Engine* aEngine) const;
+                         const std::vector<std::uint8_t>& aEngineId, TV3Engine* aEngine) const;
     bool Send(std::int32_t aIndex, void* aHandle, const std::string& aOid,
               TV3Exchange& aFailed) const;
     // Reads what arrives until the answer, the time-out (microseconds) or the stop request.
     void Await(std::int32_t aIndex, void* aHandle, std::int32_t aTimeout, TWaitState& aState) const;
-    static void TakeEngine(std::int32_t aIndex, void* aHandle, TV3Engine& aEngine);
+    static void TakeEngine(std::int32_t aIndex, const std::vector<std::uint8_t>& aEngineId,
+                           TV3Engine& aEngine);
 
     std::function<bool()> FStopRequested;
 };
