@@ -115,28 +115,12 @@ Diagnosed Diagnose(const TSNMPConfig& aConfig, const std::function<bool()>& aSto
     return diagnosed;
 }
 
-// What changes from one run to the next: the agent's engine ID, boots and time, the uptime,
-// the report counters (they count every earlier try), the port.
 std::string Masked(const std::vector<std::string>& aLines, std::uint16_t aPort) {
-    static const std::vector<std::pair<std::regex, std::string>> kMasks{
-        {std::regex(R"(^Engine ID: [0-9A-F]+$)"), "Engine ID: ENGINE-ID"},
-        {std::regex(R"(text ".*"$)"), "text \"ENGINE-TEXT\""},
-        {std::regex(R"(^Engine boots: .*$)"), "Engine boots: BOOTS, engine time: TIME"},
-        {std::regex(R"(sysUpTime\.0 = [0-9]+ \(.*\)$)"), "sysUpTime.0 = UPTIME"},
-        {std::regex(R"(( report [A-Za-z]+) = [0-9]+$)"), "$1 = COUNT"},
-    };
-    std::string text;
-    for (std::string line : aLines) {
-        for (const auto& [pattern, replacement] : kMasks) {
-            line = std::regex_replace(line, pattern, replacement);
-        }
-        const std::string port = std::to_string(aPort);
-        for (auto at = line.find(port); at != std::string::npos; at = line.find(port)) {
-            line.replace(at, port.size(), "PORT");
-        }
-        text += line + "\n";
+    std::vector<std::string> masked;
+    for (const std::string& line : aLines) {
+        masked.push_back(test::MaskedDiagnosisLine(line));
     }
-    return text;
+    return test::MaskedTranscript(masked, aPort);
 }
 
 class DiagnoseAgentTest : public ::testing::Test {

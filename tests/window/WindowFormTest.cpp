@@ -224,6 +224,14 @@ TEST(WindowFormTest, FrameMenusAndListsHaveTheirDesignValues) {
     // Every control fits at the smallest size.
     EXPECT_LE(window.minimumSizeHint().width(), 793);
     EXPECT_LE(window.minimumSizeHint().height(), 716);
+    // The request without an argument after the last one with an argument takes the free half
+    // of the line of "Scan Interfaces" instead of a line of its own.
+    const QRadioButton* scan = c.Request(TRequestKind::rkScanInterfaces).button;
+    const QRadioButton* diagnose = c.Request(TRequestKind::rkDiagnoseV3).button;
+    EXPECT_EQ(diagnose->geometry().center().y(), scan->geometry().center().y());
+    EXPECT_GE(diagnose->geometry().left(), scan->geometry().left() + scan->sizeHint().width());
+    EXPECT_GT(c.Request(TRequestKind::rkMultigetTest).button->geometry().top(),
+              diagnose->geometry().bottom());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE((window.frameGeometry().center() - screen.center()).manhattanLength(), 2);
 
@@ -310,6 +318,7 @@ TEST(WindowFormTest, TabOrderFollowsTheLayout) {
         {"counter64", c.Request(TRequestKind::rkCounter64).button},
         {"counter64Index", c.Request(TRequestKind::rkCounter64).index},
         {"scanInterfaces", c.Request(TRequestKind::rkScanInterfaces).button},
+        {"diagnose", c.Request(TRequestKind::rkDiagnoseV3).button},
         {"customOid", c.Request(TRequestKind::rkCustomOid).button},
         {"customOidText", c.Request(TRequestKind::rkCustomOid).text},
         {"walk", c.Request(TRequestKind::rkWalk).button},
@@ -320,7 +329,6 @@ TEST(WindowFormTest, TabOrderFollowsTheLayout) {
         {"scriptFile", c.Request(TRequestKind::rkScript).file->edit()},
         {"multiget", c.Request(TRequestKind::rkMultigetTest).button},
         {"multigetIndex", c.Request(TRequestKind::rkMultigetTest).index},
-        {"diagnose", c.Request(TRequestKind::rkDiagnoseV3).button},
         {"start", c.start},
         {"repeat", c.repeat},
         {"repeatSeconds", c.repeatSeconds},
