@@ -17,6 +17,9 @@ constexpr std::uint8_t kNoSuchObject = 0x80;
 constexpr std::uint8_t kNoSuchInstance = 0x81;
 constexpr std::int32_t kErrorStatusNoAccess = 6;
 constexpr std::int32_t kErrorStatusAuthorization = 16;
+// snmpEngineBoots stops here; such an engine takes no authenticated request until it is
+// configured anew.
+constexpr std::uint32_t kEngineBootsLimit = 2147483647;
 
 std::string AuthLabel(TipnsnmpmgrAuthenticationProtocols aProtocol) {
     for (const TAuthChoiceEntry& entry : kAuthChoices) {
@@ -117,6 +120,11 @@ bool TV3Diagnosis::DiscoverEngine(const TSNMPConfig& aConfig, TV3DiagnosisResult
         if (engine.Boots && engine.Time) {
             Log("Engine boots: " + std::to_string(*engine.Boots) + ", engine time: " +
                 std::to_string(*engine.Time) + " s (" + DurationText(*engine.Time) + ")");
+            FBootsAtLimit = *engine.Boots >= kEngineBootsLimit;
+            if (FBootsAtLimit) {
+                Log("Engine boots at the limit " + std::to_string(kEngineBootsLimit) +
+                    ": the engine answers no authenticated request");
+            }
         }
         return true;
     }
@@ -237,6 +245,8 @@ TV3DiagnosisResult TV3Diagnosis::Verdict(const TSNMPConfig& aConfig, TLevel aFor
             return Only(TV3Verdict::vdLevelNotAllowed);
         case TTry::tyTimeWindow:
             return Only(TV3Verdict::vdNotInTimeWindow);
+        case TTry::tyTimeout:
+            return Only(FBootsAtLimit ? TV3Verdict::vdNotInTimeWindow : TV3Verdict::vdUnexplained);
         case TTry::tyWrongDigest: {
             Log("Step 3: the same pass phrase with the other authentication algorithms");
             const auto right = FindAuth(aConfig);
@@ -279,6 +289,9 @@ TV3DiagnosisResult TV3Diagnosis::AfterAuthentication(const TSNMPConfig& aConfig,
             return Only(TV3Verdict::vdNotInTimeWindow);
         case TTry::tyTimeout:
         case TTry::tyDecryption:
+            if (FBootsAtLimit) {
+                return Only(TV3Verdict::vdNotInTimeWindow);
+            }
             return PrivacyVerdict(aConfig, priv);
         default:
             return Only(aAuthTry == TTry::tyNoAccess ? TV3Verdict::vdNoAccess
@@ -361,8 +374,9 @@ std::string TV3Diagnosis::VerdictText(const TV3DiagnosisResult& aResult,
             return "wrong privacy algorithm: the device expects " + PrivLabel(*aResult.RightPriv) +
                    " for " + user;
         case TV3Verdict::vdNotInTimeWindow:
-            return "clock or boots problem: the device's engine answers notInTimeWindow even "
-                   "after a resynchronisation (its boot counter may be at its limit)";
+            return "clock or boots problem: the device's engine takes no authenticated request "
+                   "as in its time window, also after a resynchronisation (a boot count at its "
+                   "limit needs the engine configured anew)";
         case TV3Verdict::vdNoAccess:
             return "no access to the view: " + user +
                    " authenticates, but may not read sysUpTime.0 (check the device's access and "

@@ -89,6 +89,8 @@ class TV3Diagnosis {
     const TV3Probe& FProbe;
     TV3DiagnosisHooks FHooks;
     std::vector<std::uint8_t> FEngineId;
+    // The engine's boot count has reached its limit: it refuses every authenticated request.
+    bool FBootsAtLimit = false;
     bool FStopped = false;
 };
 

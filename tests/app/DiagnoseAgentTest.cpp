@@ -276,6 +276,21 @@ TEST_F(DiagnoseAgentTest, WrongTriesNeverSpoilTheRightSettingsLater) {
     EXPECT_FALSE(runner.HadFailedRead()) << ::testing::PrintToString(host.lines);
 }
 
+TEST(DiagnoseBootsTest, EngineAtItsBootLimitIsAClockProblem) {
+    test::AgentOptions options;
+    options.engineBoots = 2147483647;
+    options.ipv6 = false;
+    const test::SnmpAgent agent(options);
+    const Diagnosed diagnosed = Diagnose(ConfigFor(FormUser::Of(test::kUserShaAes), agent.port()));
+    EXPECT_EQ(diagnosed.result.Verdict, TV3Verdict::vdNotInTimeWindow)
+        << ::testing::PrintToString(diagnosed.lines);
+    EXPECT_NE(std::find(diagnosed.lines.begin(), diagnosed.lines.end(),
+                        "Engine boots at the limit 2147483647: the engine answers no "
+                        "authenticated request"),
+              diagnosed.lines.end());
+    test::ExpectGolden(Masked(diagnosed.lines, agent.port()), "diagnose_clock_or_boots.txt");
+}
+
 TEST(DiagnoseDeviceTest, SilentPortAndV2cOnlyDevice) {
     const FormUser form = FormUser::Of(test::kUserShaAes);
     {
