@@ -113,7 +113,11 @@ TV3DiagnosisResult TV3Diagnosis::Run(const TSNMPConfig& aConfig) {
 
 bool TV3Diagnosis::DiscoverEngine(const TSNMPConfig& aConfig, TV3DiagnosisResult& aResult) {
     const TV3Engine engine = FProbe.Discover(aConfig);
-    if (engine.Answered && !engine.EngineId.empty()) {
+    if (Stopped()) {
+        aResult.Verdict = TV3Verdict::vdStopped;
+        return false;
+    }
+    if (engine.Answered) {
         FEngineId = engine.EngineId;
         Log("Engine ID: " + EngineIdHex(engine.EngineId));
         Log("Engine ID decoded: " + EngineIdDescription(engine.EngineId));
@@ -128,21 +132,12 @@ bool TV3Diagnosis::DiscoverEngine(const TSNMPConfig& aConfig, TV3DiagnosisResult
         }
         return true;
     }
-    if (engine.Answered) {
-        Log("The device answered the discovery without an engine ID: " + engine.ErrorText);
-        aResult.Verdict = TV3Verdict::vdUnexplained;
-        return false;
-    }
     if (!engine.TimedOut) {
         Log("Engine discovery failed: " + engine.ErrorText);
         aResult.Verdict = TV3Verdict::vdUnexplained;
         return false;
     }
     Log("No answer to the engine discovery within " + SecondsText(aConfig.Timeout));
-    if (Stopped()) {
-        aResult.Verdict = TV3Verdict::vdStopped;
-        return false;
-    }
     if (!aConfig.User.empty() && FHooks.answersV2c) {
         Log("SNMP v2c check: GET sysUpTime.0 with the community field");
         if (FHooks.answersV2c()) {

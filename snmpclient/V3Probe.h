@@ -21,6 +21,7 @@
 namespace snmpwex {
 
 struct TV3Engine {
+    // The engine answered and told its ID.
     bool Answered = false;
     // Nothing came back within the time-out.
     bool TimedOut = false;

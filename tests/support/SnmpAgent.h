@@ -194,7 +194,7 @@ struct AgentOptions {
     // The engine's boot count (snmpEngineBoots) when set: the agent starts as if it had booted
     // that often. 2147483647 is the limit at which an engine refuses every authenticated
     // request as not in its time window.
-    std::optional<std::uint32_t> engineBoots;
+    std::optional<std::uint32_t> engineBoots = std::nullopt;
 };
 
 class SnmpAgent {
