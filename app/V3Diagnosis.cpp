@@ -303,15 +303,20 @@ TV3DiagnosisResult TV3Diagnosis::PrivacyVerdict(const TSNMPConfig& aConfig, TTry
     return {TV3Verdict::vdWrongPrivAlgorithm, std::nullopt, right};
 }
 
-std::optional<TipnsnmpmgrAuthenticationProtocols> TV3Diagnosis::FindAuth(
-    const TSNMPConfig& aConfig) {
-    for (const TAuthChoiceEntry& entry : kAuthChoices) {
-        if (entry.protocol == aConfig.AuthMode) {
+// The first of aChoices other than the form's that the device accepts at aLevel; the other
+// settings stay the form's.
+template <typename TChoices, typename TProtocol>
+std::optional<TProtocol> TV3Diagnosis::FindAccepted(const TSNMPConfig& aConfig,
+                                                    const TChoices& aChoices,
+                                                    TProtocol TSNMPConfig::*aSetting,
+                                                    TLevel aLevel) {
+    for (const auto& entry : aChoices) {
+        if (entry.protocol == aConfig.*aSetting) {
             continue;
         }
         TSNMPConfig other = aConfig;
-        other.AuthMode = entry.protocol;
-        const TTry outcome = TryLevel(other, TLevel::lvAuthNoPriv, "Try");
+        other.*aSetting = entry.protocol;
+        const TTry outcome = TryLevel(other, aLevel, "Try");
         if (outcome == TTry::tyWorks || outcome == TTry::tyNoAccess) {
             return entry.protocol;
         }
@@ -322,22 +327,13 @@ std::optional<TipnsnmpmgrAuthenticationProtocols> TV3Diagnosis::FindAuth(
     return std::nullopt;
 }
 
+std::optional<TipnsnmpmgrAuthenticationProtocols> TV3Diagnosis::FindAuth(
+    const TSNMPConfig& aConfig) {
+    return FindAccepted(aConfig, kAuthChoices, &TSNMPConfig::AuthMode, TLevel::lvAuthNoPriv);
+}
+
 std::optional<TipnsnmpmgrEncodeProtocols> TV3Diagnosis::FindPriv(const TSNMPConfig& aConfig) {
-    for (const TPrivChoiceEntry& entry : kPrivChoices) {
-        if (entry.protocol == aConfig.EncMode) {
-            continue;
-        }
-        TSNMPConfig other = aConfig;
-        other.EncMode = entry.protocol;
-        const TTry outcome = TryLevel(other, TLevel::lvAuthPriv, "Try");
-        if (outcome == TTry::tyWorks || outcome == TTry::tyNoAccess) {
-            return entry.protocol;
-        }
-        if (outcome == TTry::tyStopped) {
-            break;
-        }
-    }
-    return std::nullopt;
+    return FindAccepted(aConfig, kPrivChoices, &TSNMPConfig::EncMode, TLevel::lvAuthPriv);
 }
 
 std::string TV3Diagnosis::VerdictText(const TV3DiagnosisResult& aResult,

@@ -83,6 +83,9 @@ class TV3Diagnosis {
     TV3DiagnosisResult PrivacyVerdict(const TSNMPConfig& aConfig, TTry aPrivTry);
     std::optional<TipnsnmpmgrAuthenticationProtocols> FindAuth(const TSNMPConfig& aConfig);
     std::optional<TipnsnmpmgrEncodeProtocols> FindPriv(const TSNMPConfig& aConfig);
+    template <typename TChoices, typename TProtocol>
+    std::optional<TProtocol> FindAccepted(const TSNMPConfig& aConfig, const TChoices& aChoices,
+                                          TProtocol TSNMPConfig::*aSetting, TLevel aLevel);
     bool Stopped() const { return FHooks.stopRequested && FHooks.stopRequested(); }
     void Log(const std::string& aText) const;
 

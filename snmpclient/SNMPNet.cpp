@@ -15,6 +15,7 @@
 #include "framework/HalProperty.h"
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/OIDValueList.h"
+#include "snmpclient/OidText.h"
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SNMPSecurity.h"
 #include "snmpclient/SNMPSessionCache.h"
@@ -82,21 +83,6 @@ std::string LogfileName(const std::string& aPattern, std::int32_t aIndex) {
         name += aPattern[i];
     }
     return name;
-}
-
-std::string DottedOid(const oid* aName, std::size_t aLength) {
-    std::string text;
-    for (std::size_t i = 0; i < aLength; ++i) {
-        if (i > 0) {
-            text += '.';
-        }
-        text += std::to_string(static_cast<unsigned long>(aName[i]));
-    }
-    return text;
-}
-
-std::string DottedOid(const netsnmp_variable_list& aVariable) {
-    return DottedOid(aVariable.name, aVariable.name_length);
 }
 
 bool PortFits16Bits(std::int32_t aPort) {

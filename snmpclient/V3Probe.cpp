@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "snmpclient/OidText.h"
 #include "snmpclient/SNMPSecurity.h"
 #include "snmpclient/SNMPSessionCache.h"
 #include "snmpclient/SessionRecord.h"
@@ -46,17 +47,6 @@ constexpr std::array<TUsmCounter, 6> kUsmCounters{{
     {"1.3.6.1.6.3.15.1.1.5.0", "usmStatsWrongDigests"},
     {"1.3.6.1.6.3.15.1.1.6.0", "usmStatsDecryptionErrors"},
 }};
-
-std::string DottedOid(const oid* aName, std::size_t aLength) {
-    std::string text;
-    for (std::size_t i = 0; i < aLength; ++i) {
-        if (i > 0) {
-            text += '.';
-        }
-        text += std::to_string(static_cast<unsigned long>(aName[i]));
-    }
-    return text;
-}
 
 bool IsIntegerType(std::uint8_t aType) {
     return aType == ASN_INTEGER || aType == ASN_COUNTER || aType == ASN_GAUGE ||
