@@ -1,5 +1,7 @@
 #include "app/V3Diagnosis.h"
 
+#include <array>
+#include <string_view>
 #include <utility>
 
 #include "app/EngineIdText.h"
@@ -163,45 +165,9 @@ TV3Diagnosis::TTry TV3Diagnosis::TryLevel(const TSNMPConfig& aConfig, TLevel aLe
     const std::string lead = aLabel + " " + LevelLabel(config) + ": ";
     switch (exchange.Kind) {
         case TV3ExchangeKind::ekAnswer:
-            if (exchange.ErrorStatus == 0 &&
-                (exchange.ValueType == kNoSuchObject || exchange.ValueType == kNoSuchInstance)) {
-                Log(lead + "answer noSuchObject (sysUpTime.0 is not in the user's view)");
-                return TTry::tyNoAccess;
-            }
-            if (exchange.ErrorStatus == kErrorStatusAuthorization ||
-                exchange.ErrorStatus == kErrorStatusNoAccess) {
-                Log(lead + "answer with error status " + std::to_string(exchange.ErrorStatus) +
-                    (exchange.ErrorStatus == kErrorStatusAuthorization ? " (authorizationError)"
-                                                                       : " (noAccess)"));
-                return TTry::tyNoAccess;
-            }
-            if (exchange.ErrorStatus != 0) {
-                Log(lead + "answer with error status " + std::to_string(exchange.ErrorStatus));
-                return TTry::tyFailed;
-            }
-            Log(lead + "answer sysUpTime.0 = " + std::to_string(exchange.IntegerValue) + " (" +
-                DurationText(exchange.IntegerValue / 100) + ")");
-            return TTry::tyWorks;
-        case TV3ExchangeKind::ekReport: {
-            const std::string name = ReportCounterName(exchange.ReportOid);
-            Log(lead + "report " + name + " = " + std::to_string(exchange.ReportCounter));
-            if (name == "usmStatsUnknownUserNames") {
-                return TTry::tyUnknownUser;
-            }
-            if (name == "usmStatsUnsupportedSecLevels") {
-                return TTry::tyLevel;
-            }
-            if (name == "usmStatsWrongDigests") {
-                return TTry::tyWrongDigest;
-            }
-            if (name == "usmStatsNotInTimeWindows") {
-                return TTry::tyTimeWindow;
-            }
-            if (name == "usmStatsDecryptionErrors") {
-                return TTry::tyDecryption;
-            }
-            return TTry::tyReport;
-        }
+            return AnswerOutcome(exchange, lead);
+        case TV3ExchangeKind::ekReport:
+            return ReportOutcome(exchange, lead);
         case TV3ExchangeKind::ekTimeout:
             Log(lead + "no answer within " + SecondsText(config.Timeout));
             return TTry::tyTimeout;
@@ -213,6 +179,53 @@ TV3Diagnosis::TTry TV3Diagnosis::TryLevel(const TSNMPConfig& aConfig, TLevel aLe
     }
     Log(lead + "failed: " + exchange.ErrorText + " (" + std::to_string(exchange.Error) + ")");
     return TTry::tyFailed;
+}
+
+// An answer of the object, or of its absence from the user's view, means the user
+// authenticated.
+TV3Diagnosis::TTry TV3Diagnosis::AnswerOutcome(const TV3Exchange& aExchange,
+                                               const std::string& aLead) const {
+    const std::int32_t status = aExchange.ErrorStatus;
+    if (status == 0 &&
+        (aExchange.ValueType == kNoSuchObject || aExchange.ValueType == kNoSuchInstance)) {
+        Log(aLead + "answer noSuchObject (sysUpTime.0 is not in the user's view)");
+        return TTry::tyNoAccess;
+    }
+    if (status == kErrorStatusAuthorization || status == kErrorStatusNoAccess) {
+        Log(aLead + "answer with error status " + std::to_string(status) +
+            (status == kErrorStatusAuthorization ? " (authorizationError)" : " (noAccess)"));
+        return TTry::tyNoAccess;
+    }
+    if (status != 0) {
+        Log(aLead + "answer with error status " + std::to_string(status));
+        return TTry::tyFailed;
+    }
+    Log(aLead + "answer sysUpTime.0 = " + std::to_string(aExchange.IntegerValue) + " (" +
+        DurationText(aExchange.IntegerValue / 100) + ")");
+    return TTry::tyWorks;
+}
+
+TV3Diagnosis::TTry TV3Diagnosis::ReportOutcome(const TV3Exchange& aExchange,
+                                               const std::string& aLead) const {
+    struct TReportMeaning {
+        std::string_view Name;
+        TTry Try;
+    };
+    static constexpr std::array<TReportMeaning, 5> kMeanings{{
+        {"usmStatsUnknownUserNames", TTry::tyUnknownUser},
+        {"usmStatsUnsupportedSecLevels", TTry::tyLevel},
+        {"usmStatsWrongDigests", TTry::tyWrongDigest},
+        {"usmStatsNotInTimeWindows", TTry::tyTimeWindow},
+        {"usmStatsDecryptionErrors", TTry::tyDecryption},
+    }};
+    const std::string name = ReportCounterName(aExchange.ReportOid);
+    Log(aLead + "report " + name + " = " + std::to_string(aExchange.ReportCounter));
+    for (const TReportMeaning& meaning : kMeanings) {
+        if (meaning.Name == name) {
+            return meaning.Try;
+        }
+    }
+    return TTry::tyReport;
 }
 
 TV3DiagnosisResult TV3Diagnosis::Verdict(const TSNMPConfig& aConfig, TLevel aFormLevel) {

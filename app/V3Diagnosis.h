@@ -78,6 +78,9 @@ class TV3Diagnosis {
 
     bool DiscoverEngine(const TSNMPConfig& aConfig, TV3DiagnosisResult& aResult);
     TTry TryLevel(const TSNMPConfig& aConfig, TLevel aLevel, const std::string& aLabel);
+    // What an answer or a report of a try says, logged after aLead.
+    TTry AnswerOutcome(const TV3Exchange& aExchange, const std::string& aLead) const;
+    TTry ReportOutcome(const TV3Exchange& aExchange, const std::string& aLead) const;
     TV3DiagnosisResult Verdict(const TSNMPConfig& aConfig, TLevel aFormLevel);
     TV3DiagnosisResult AfterAuthentication(const TSNMPConfig& aConfig, TTry aAuthTry);
     TV3DiagnosisResult PrivacyVerdict(const TSNMPConfig& aConfig, TTry aPrivTry);
