@@ -15,6 +15,7 @@
 #include "framework/HalProperty.h"
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/OIDValueList.h"
+#include "snmpclient/OidText.h"
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/RequestStop.h"
 #include "snmpclient/SNMPSecurity.h"
@@ -22,6 +23,7 @@
 #include "snmpclient/SessionReadAhead.h"
 #include "snmpclient/SessionRecord.h"
 #include "snmpclient/SnmpKeys.h"
+#include "snmpclient/UsmProtocols.h"
 #include "snmpclient/VariableDecoder.h"
 #include "snmpconst/SnmpResultCodes.h"
 #include "snmpconst/SnmpTypeCodes.h"
@@ -42,72 +44,6 @@ constexpr int kDsLibraryStore = 0;
 constexpr int kDsDumpPacket = 4;
 
 constexpr int kOidBufferLength = 128;
-
-// Security protocol objects as the library knows them. The session record points at them (it
-// takes them as modifiable), so they live for the whole program.
-oid kUsmNoAuthProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 1};
-oid kUsmHMACMD5AuthProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 2};
-oid kUsmHMACSHA1AuthProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 3};
-oid kUsmHMAC128SHA224AuthProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 4};
-oid kUsmHMAC192SHA256AuthProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 5};
-oid kUsmHMAC256SHA384AuthProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 6};
-oid kUsmHMAC384SHA512AuthProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 7};
-oid kUsmNoPrivProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 2, 1};
-oid kUsmDESPrivProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 2, 2};
-oid kUsmAESPrivProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 2, 4};
-// AES-192 and AES-256 have no standard USM object; the library names them with these, and
-// picks the key extension from which of the two families the object belongs to.
-oid kUsmAES192PrivProtocol[] = {1, 3, 6, 1, 4, 1, 14832, 1, 3};
-oid kUsmAES256PrivProtocol[] = {1, 3, 6, 1, 4, 1, 14832, 1, 4};
-oid kUsmAES192CiscoPrivProtocol[] = {1, 3, 6, 1, 4, 1, 9, 12, 6, 1, 1};
-oid kUsmAES256CiscoPrivProtocol[] = {1, 3, 6, 1, 4, 1, 9, 12, 6, 1, 2};
-
-struct TProtocolOid {
-    oid* Oid;
-    std::size_t Length;
-};
-
-template <std::size_t N>
-constexpr TProtocolOid ProtocolOid(oid (&aOid)[N]) {
-    return {aOid, N};
-}
-
-// HMAC-MD5-96 for any mode that names no other protocol.
-TProtocolOid AuthProtocolOid(TipnsnmpmgrAuthenticationProtocols aMode) {
-    switch (aMode) {
-        case authpHMACSHA96:
-            return ProtocolOid(kUsmHMACSHA1AuthProtocol);
-        case authpHMAC128SHA224:
-            return ProtocolOid(kUsmHMAC128SHA224AuthProtocol);
-        case authpHMAC192SHA256:
-            return ProtocolOid(kUsmHMAC192SHA256AuthProtocol);
-        case authpHMAC256SHA384:
-            return ProtocolOid(kUsmHMAC256SHA384AuthProtocol);
-        case authpHMAC384SHA512:
-            return ProtocolOid(kUsmHMAC384SHA512AuthProtocol);
-        default:
-            return ProtocolOid(kUsmHMACMD5AuthProtocol);
-    }
-}
-
-// AES (128 bit) for any mode that names no other cipher, "no privacy" included: a privacy
-// pass phrase asks for privacy.
-TProtocolOid PrivProtocolOid(TipnsnmpmgrEncodeProtocols aMode) {
-    switch (aMode) {
-        case DESPrivProtocol:
-            return ProtocolOid(kUsmDESPrivProtocol);
-        case AES192PrivProtocol:
-            return ProtocolOid(kUsmAES192PrivProtocol);
-        case AES256PrivProtocol:
-            return ProtocolOid(kUsmAES256PrivProtocol);
-        case AES192CiscoPrivProtocol:
-            return ProtocolOid(kUsmAES192CiscoPrivProtocol);
-        case AES256CiscoPrivProtocol:
-            return ProtocolOid(kUsmAES256CiscoPrivProtocol);
-        default:
-            return ProtocolOid(kUsmAESPrivProtocol);
-    }
-}
 
 std::string RightAligned2(int aValue) {
     std::string text = std::to_string(aValue);
@@ -148,21 +84,6 @@ std::string LogfileName(const std::string& aPattern, std::int32_t aIndex) {
         name += aPattern[i];
     }
     return name;
-}
-
-std::string DottedOid(const oid* aName, std::size_t aLength) {
-    std::string text;
-    for (std::size_t i = 0; i < aLength; ++i) {
-        if (i > 0) {
-            text += '.';
-        }
-        text += std::to_string(static_cast<unsigned long>(aName[i]));
-    }
-    return text;
-}
-
-std::string DottedOid(const netsnmp_variable_list& aVariable) {
-    return DottedOid(aVariable.name, aVariable.name_length);
 }
 
 bool PortFits16Bits(std::int32_t aPort) {
@@ -343,23 +264,6 @@ void EnablePacketLog(std::int32_t aIndex, const std::string& aPattern) {
 void MarkFailed(TOIDValue& aValue, std::int32_t aResult) {
     aValue.setString("#N");
     aValue.setSnmpresult(aResult);
-}
-
-void UseNoAuthentication(netsnmp_session& aSession) {
-    aSession.securityLevel = SNMP_SEC_LEVEL_NOAUTH;
-    aSession.securityAuthProto = kUsmNoAuthProtocol;
-    aSession.securityAuthProtoLen = std::size(kUsmNoAuthProtocol);
-    aSession.securityPrivProto = kUsmNoPrivProtocol;
-    aSession.securityPrivProtoLen = std::size(kUsmNoPrivProtocol);
-}
-
-// authPriv with a privacy pass phrase, else authNoPriv.
-void UsePrivacy(netsnmp_session& aSession, bool aWithPrivacy, TipnsnmpmgrEncodeProtocols aEncMode) {
-    aSession.securityLevel = aWithPrivacy ? SNMP_SEC_LEVEL_AUTHPRIV : SNMP_SEC_LEVEL_AUTHNOPRIV;
-    const TProtocolOid priv =
-        aWithPrivacy ? PrivProtocolOid(aEncMode) : ProtocolOid(kUsmNoPrivProtocol);
-    aSession.securityPrivProto = priv.Oid;
-    aSession.securityPrivProtoLen = priv.Length;
 }
 
 // The engine IDs must stay in place until the session is open.

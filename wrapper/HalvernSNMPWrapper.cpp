@@ -321,4 +321,41 @@ void hsw_debug_register_tokens(int32_t index, const char* tokens) {
         index, [&](tsnmpdll& dll) { dll.debug_register_tokens(tokens); }, [] {});
 }
 
+int hsw_snmp_sess_send(int32_t index, void* sess, netsnmp_pdu* pdu) {
+    return forward(
+        index, [&](tsnmpdll& dll) { return dll.snmp_sess_send(sess, pdu); }, [] { return 0; });
+}
+
+int hsw_snmp_sess_select_info(int32_t index, void* sess, int* numfds, fd_set* fdset,
+                              struct timeval* timeout, int* block) {
+    return forward(
+        index,
+        [&](tsnmpdll& dll) {
+            return dll.snmp_sess_select_info(sess, numfds, fdset, timeout, block);
+        },
+        [] { return 0; });
+}
+
+int hsw_snmp_sess_read(int32_t index, void* sess, fd_set* fdset) {
+    return forward(
+        index, [&](tsnmpdll& dll) { return dll.snmp_sess_read(sess, fdset); }, [] { return -1; });
+}
+
+netsnmp_session* hsw_snmp_sess_session(int32_t index, void* sess) {
+    return forward(
+        index, [&](tsnmpdll& dll) { return dll.snmp_sess_session(sess); },
+        []() -> netsnmp_session* { return nullptr; });
+}
+
+int hsw_get_enginetime(int32_t index, const u_char* engineID, u_int engineID_len,
+                       u_int* engine_boot, u_int* engine_time, u_int authenticated) {
+    return forward(
+        index,
+        [&](tsnmpdll& dll) {
+            return dll.get_enginetime(engineID, engineID_len, engine_boot, engine_time,
+                                      authenticated);
+        },
+        [] { return SNMPERR_GENERR; });
+}
+
 }  // extern "C"

@@ -31,6 +31,7 @@
 #include <net-snmp/types.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/select.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -108,6 +109,19 @@ HSW_API int hsw_netsnmp_ds_set_string(int32_t index, int storeid, int which, con
 HSW_API void hsw_snmp_enable_filelog(int32_t index, const char* logfilename, int dont_zero_log);
 HSW_API void hsw_snmp_set_do_debugging(int32_t index, int val);
 HSW_API void hsw_debug_register_tokens(int32_t index, const char* tokens);
+/*
+ * For callers that wait for answers themselves (the answer, a report included, reaches the
+ * session record's callback inside snmp_sess_read). Without a usable copy snmp_sess_send
+ * returns 0 (the PDU stays the caller's), snmp_sess_select_info 0 with nothing added,
+ * snmp_sess_read -1, snmp_sess_session NULL and get_enginetime SNMPERR_GENERR.
+ */
+HSW_API int hsw_snmp_sess_send(int32_t index, void* sess, netsnmp_pdu* pdu);
+HSW_API int hsw_snmp_sess_select_info(int32_t index, void* sess, int* numfds, fd_set* fdset,
+                                      struct timeval* timeout, int* block);
+HSW_API int hsw_snmp_sess_read(int32_t index, void* sess, fd_set* fdset);
+HSW_API netsnmp_session* hsw_snmp_sess_session(int32_t index, void* sess);
+HSW_API int hsw_get_enginetime(int32_t index, const u_char* engineID, u_int engineID_len,
+                               u_int* engine_boot, u_int* engine_time, u_int authenticated);
 
 #define HSW_PASS_THROUGH_VERSION "HALVERNSNMPWRAPPER_NETSNMP_1.0"
 #define HSW_BIND_VERSIONED(name) \
@@ -131,6 +145,11 @@ HSW_BIND_VERSIONED(netsnmp_ds_set_string)
 HSW_BIND_VERSIONED(snmp_enable_filelog)
 HSW_BIND_VERSIONED(snmp_set_do_debugging)
 HSW_BIND_VERSIONED(debug_register_tokens)
+HSW_BIND_VERSIONED(snmp_sess_send)
+HSW_BIND_VERSIONED(snmp_sess_select_info)
+HSW_BIND_VERSIONED(snmp_sess_read)
+HSW_BIND_VERSIONED(snmp_sess_session)
+HSW_BIND_VERSIONED(get_enginetime)
 
 #ifdef __cplusplus
 }

@@ -91,6 +91,11 @@ void tsnmpdll::clearEntryPoints() {
     fsnmp_enable_filelog = nullptr;
     fdebug_register_tokens = nullptr;
     fsnmp_set_do_debugging = nullptr;
+    fsnmp_sess_send = nullptr;
+    fsnmp_sess_select_info = nullptr;
+    fsnmp_sess_read = nullptr;
+    fsnmp_sess_session = nullptr;
+    fget_enginetime = nullptr;
     fsnmp_register_callback = nullptr;
     fsnmp_enable_calllog = nullptr;
     fsnmp_shutdown = nullptr;
@@ -136,6 +141,11 @@ void tsnmpdll::loaddll() {
     bind(fhandle, fsnmp_enable_filelog, "snmp_enable_filelog");
     bind(fhandle, fdebug_register_tokens, "debug_register_tokens");
     bind(fhandle, fsnmp_set_do_debugging, "snmp_set_do_debugging");
+    bind(fhandle, fsnmp_sess_send, "snmp_sess_send");
+    bind(fhandle, fsnmp_sess_select_info, "snmp_sess_select_info");
+    bind(fhandle, fsnmp_sess_read, "snmp_sess_read");
+    bind(fhandle, fsnmp_sess_session, "snmp_sess_session");
+    bind(fhandle, fget_enginetime, "get_enginetime");
     bind(fhandle, fsnmp_shutdown, "snmp_shutdown");
     bind(fhandle, fwinsock_startup, "winsock_startup");
     bind(fhandle, fwinsock_cleanup, "winsock_cleanup");
@@ -297,4 +307,31 @@ void tsnmpdll::snmp_set_do_debugging(int val) {
     if (fsnmp_set_do_debugging != nullptr) {
         fsnmp_set_do_debugging(val);
     }
+}
+
+int tsnmpdll::snmp_sess_send(void* sess, netsnmp_pdu* pdu) {
+    return fsnmp_sess_send != nullptr ? fsnmp_sess_send(sess, pdu) : 0;
+}
+
+int tsnmpdll::snmp_sess_select_info(void* sess, int* numfds, fd_set* fdset, timeval* timeout,
+                                    int* block) {
+    return fsnmp_sess_select_info != nullptr
+               ? fsnmp_sess_select_info(sess, numfds, fdset, timeout, block)
+               : 0;
+}
+
+int tsnmpdll::snmp_sess_read(void* sess, fd_set* fdset) {
+    return fsnmp_sess_read != nullptr ? fsnmp_sess_read(sess, fdset) : -1;
+}
+
+netsnmp_session* tsnmpdll::snmp_sess_session(void* sess) {
+    return fsnmp_sess_session != nullptr ? fsnmp_sess_session(sess) : nullptr;
+}
+
+int tsnmpdll::get_enginetime(const u_char* engineID, u_int engineID_len, u_int* engine_boot,
+                             u_int* engine_time, u_int authenticated) {
+    if (fget_enginetime == nullptr) {
+        return SNMPERR_GENERR;
+    }
+    return fget_enginetime(engineID, engineID_len, engine_boot, engine_time, authenticated);
 }

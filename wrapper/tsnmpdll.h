@@ -3,6 +3,8 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/types.h>
 
+#include <sys/select.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -62,6 +64,15 @@ class tsnmpdll {
     void snmp_enable_filelog(const char* logfilename, int dont_zero_log);
     void debug_register_tokens(const char* tokens);
     void snmp_set_do_debugging(int val);
+    // For callers that wait for answers themselves: send without waiting, the session's
+    // sockets, reading what arrived; the session's own record; the cached boots and time of
+    // an engine.
+    int snmp_sess_send(void* sess, netsnmp_pdu* pdu);
+    int snmp_sess_select_info(void* sess, int* numfds, fd_set* fdset, timeval* timeout, int* block);
+    int snmp_sess_read(void* sess, fd_set* fdset);
+    netsnmp_session* snmp_sess_session(void* sess);
+    int get_enginetime(const u_char* engineID, u_int engineID_len, u_int* engine_boot,
+                       u_int* engine_time, u_int authenticated);
 
   private:
     void unload();
@@ -94,6 +105,11 @@ class tsnmpdll {
     void (*fsnmp_enable_calllog)() = nullptr;
     void (*fdebug_register_tokens)(const char*) = nullptr;
     void (*fsnmp_set_do_debugging)(int) = nullptr;
+    int (*fsnmp_sess_send)(void*, netsnmp_pdu*) = nullptr;
+    int (*fsnmp_sess_select_info)(void*, int*, fd_set*, timeval*, int*) = nullptr;
+    int (*fsnmp_sess_read)(void*, fd_set*) = nullptr;
+    netsnmp_session* (*fsnmp_sess_session)(void*) = nullptr;
+    int (*fget_enginetime)(const u_char*, u_int, u_int*, u_int*, u_int) = nullptr;
     void (*fsnmp_shutdown)(const char*) = nullptr;
     char* (*fwinsock_startup)() = nullptr;
     void (*fwinsock_cleanup)() = nullptr;

@@ -296,7 +296,9 @@ TEST_F(PackageTest, BashCompletionOffersRequestsOptionsAndChoices) {
         std::string expected;
     };
     const std::vector<Case> cases{
-        {"snmpwex-cli ''", "uptime counter32 counter64 get walk interfaces oidlib script multiget"},
+        {"snmpwex-cli ''",
+         "uptime counter32 counter64 get walk interfaces oidlib script multiget diagnose"},
+        {"snmpwex-cli --host h d", "diagnose"},
         {"snmpwex-cli --host h c", "counter32 counter64"},
         {"snmpwex-cli --version ''", "1 2c 3"},
         {"snmpwex-cli --auth ''", "md5 sha sha224 sha256 sha384 sha512"},
