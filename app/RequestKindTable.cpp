@@ -42,6 +42,9 @@ const std::array kRequestKinds{
     TRequestKindEntry{TRequestKind::rkMultigetTest, "multiget", argInterfaceIndex,
         "Multiget Test:", 9, RunMultigetTestRequest,
         "read the counters of interface INDEX in several request layouts", &S::multigetIndex},
+    TRequestKindEntry{TRequestKind::rkDiagnoseV3, "diagnose", argNone,
+        "Diagnose SNMPv3", 10, RunDiagnoseRequest,
+        "try the SNMPv3 settings step by step and name the one to fix"},
 };
 // clang-format on
 

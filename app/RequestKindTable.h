@@ -26,6 +26,7 @@ enum class TRequestKind {
     rkOidLib,
     rkScript,
     rkMultigetTest,
+    rkDiagnoseV3,
 };
 
 // What a request reads beside the device: the window's field beside its button, the command
@@ -76,5 +77,7 @@ void RunMultigetTestRequest(TRunner& aRunner);
 void RunOidLibScanRequest(TRunner& aRunner);
 // "Scan Script:" (ScriptRunner.cpp).
 void RunScriptRequest(TRunner& aRunner);
+// "Diagnose SNMPv3" (DiagnoseRequest.cpp).
+void RunDiagnoseRequest(TRunner& aRunner);
 
 }  // namespace snmpwex

@@ -15,11 +15,14 @@
 #include "framework/HalProperty.h"
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/OIDValueList.h"
+#include "snmpclient/OidText.h"
 #include "snmpclient/QorSNMPException.h"
+#include "snmpclient/RequestStop.h"
 #include "snmpclient/SNMPSecurity.h"
 #include "snmpclient/SNMPSessionCache.h"
 #include "snmpclient/SessionRecord.h"
 #include "snmpclient/SnmpKeys.h"
+#include "snmpclient/UsmProtocols.h"
 #include "snmpclient/VariableDecoder.h"
 #include "snmpconst/SnmpResultCodes.h"
 #include "snmpconst/SnmpTypeCodes.h"
@@ -40,72 +43,6 @@ constexpr int kDsLibraryStore = 0;
 constexpr int kDsDumpPacket = 4;
 
 constexpr int kOidBufferLength = 128;
-
-// Security protocol objects as the library knows them. The session record points at them (it
-// takes them as modifiable), so they live for the whole program.
-oid kUsmNoAuthProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 1};
-oid kUsmHMACMD5AuthProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 2};
-oid kUsmHMACSHA1AuthProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 3};
-oid kUsmHMAC128SHA224AuthProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 4};
-oid kUsmHMAC192SHA256AuthProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 5};
-oid kUsmHMAC256SHA384AuthProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 6};
-oid kUsmHMAC384SHA512AuthProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 1, 7};
-oid kUsmNoPrivProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 2, 1};
-oid kUsmDESPrivProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 2, 2};
-oid kUsmAESPrivProtocol[] = {1, 3, 6, 1, 6, 3, 10, 1, 2, 4};
-// AES-192 and AES-256 have no standard USM object; the library names them with these, and
-// picks the key extension from which of the two families the object belongs to.
-oid kUsmAES192PrivProtocol[] = {1, 3, 6, 1, 4, 1, 14832, 1, 3};
-oid kUsmAES256PrivProtocol[] = {1, 3, 6, 1, 4, 1, 14832, 1, 4};
-oid kUsmAES192CiscoPrivProtocol[] = {1, 3, 6, 1, 4, 1, 9, 12, 6, 1, 1};
-oid kUsmAES256CiscoPrivProtocol[] = {1, 3, 6, 1, 4, 1, 9, 12, 6, 1, 2};
-
-struct TProtocolOid {
-    oid* Oid;
-    std::size_t Length;
-};
-
-template <std::size_t N>
-constexpr TProtocolOid ProtocolOid(oid (&aOid)[N]) {
-    return {aOid, N};
-}
-
-// HMAC-MD5-96 for any mode that names no other protocol.
-TProtocolOid AuthProtocolOid(TipnsnmpmgrAuthenticationProtocols aMode) {
-    switch (aMode) {
-        case authpHMACSHA96:
-            return ProtocolOid(kUsmHMACSHA1AuthProtocol);
-        case authpHMAC128SHA224:
-            return ProtocolOid(kUsmHMAC128SHA224AuthProtocol);
-        case authpHMAC192SHA256:
-            return ProtocolOid(kUsmHMAC192SHA256AuthProtocol);
-        case authpHMAC256SHA384:
-            return ProtocolOid(kUsmHMAC256SHA384AuthProtocol);
-        case authpHMAC384SHA512:
-            return ProtocolOid(kUsmHMAC384SHA512AuthProtocol);
-        default:
-            return ProtocolOid(kUsmHMACMD5AuthProtocol);
-    }
-}
-
-// AES (128 bit) for any mode that names no other cipher, "no privacy" included: a privacy
-// pass phrase asks for privacy.
-TProtocolOid PrivProtocolOid(TipnsnmpmgrEncodeProtocols aMode) {
-    switch (aMode) {
-        case DESPrivProtocol:
-            return ProtocolOid(kUsmDESPrivProtocol);
-        case AES192PrivProtocol:
-            return ProtocolOid(kUsmAES192PrivProtocol);
-        case AES256PrivProtocol:
-            return ProtocolOid(kUsmAES256PrivProtocol);
-        case AES192CiscoPrivProtocol:
-            return ProtocolOid(kUsmAES192CiscoPrivProtocol);
-        case AES256CiscoPrivProtocol:
-            return ProtocolOid(kUsmAES256CiscoPrivProtocol);
-        default:
-            return ProtocolOid(kUsmAESPrivProtocol);
-    }
-}
 
 std::string RightAligned2(int aValue) {
     std::string text = std::to_string(aValue);
@@ -146,21 +83,6 @@ std::string LogfileName(const std::string& aPattern, std::int32_t aIndex) {
         name += aPattern[i];
     }
     return name;
-}
-
-std::string DottedOid(const oid* aName, std::size_t aLength) {
-    std::string text;
-    for (std::size_t i = 0; i < aLength; ++i) {
-        if (i > 0) {
-            text += '.';
-        }
-        text += std::to_string(static_cast<unsigned long>(aName[i]));
-    }
-    return text;
-}
-
-std::string DottedOid(const netsnmp_variable_list& aVariable) {
-    return DottedOid(aVariable.name, aVariable.name_length);
 }
 
 bool PortFits16Bits(std::int32_t aPort) {
@@ -319,23 +241,6 @@ void EnablePacketLog(std::int32_t aIndex, const std::string& aPattern) {
 void MarkFailed(TOIDValue& aValue, std::int32_t aResult) {
     aValue.setString("#N");
     aValue.setSnmpresult(aResult);
-}
-
-void UseNoAuthentication(netsnmp_session& aSession) {
-    aSession.securityLevel = SNMP_SEC_LEVEL_NOAUTH;
-    aSession.securityAuthProto = kUsmNoAuthProtocol;
-    aSession.securityAuthProtoLen = std::size(kUsmNoAuthProtocol);
-    aSession.securityPrivProto = kUsmNoPrivProtocol;
-    aSession.securityPrivProtoLen = std::size(kUsmNoPrivProtocol);
-}
-
-// authPriv with a privacy pass phrase, else authNoPriv.
-void UsePrivacy(netsnmp_session& aSession, bool aWithPrivacy, TipnsnmpmgrEncodeProtocols aEncMode) {
-    aSession.securityLevel = aWithPrivacy ? SNMP_SEC_LEVEL_AUTHPRIV : SNMP_SEC_LEVEL_AUTHNOPRIV;
-    const TProtocolOid priv =
-        aWithPrivacy ? PrivProtocolOid(aEncMode) : ProtocolOid(kUsmNoPrivProtocol);
-    aSession.securityPrivProto = priv.Oid;
-    aSession.securityPrivProtoLen = priv.Length;
 }
 
 // The engine IDs must stay in place until the session is open.
@@ -639,6 +544,8 @@ class TSNMPNet::TAttempt {
     netsnmp_session Session;
     TAttemptState State = TAttemptState::PreparingRecord;
     TAttemptOutcome Outcome;
+    // Stop ended the exchange, and the library closed the session with it.
+    bool SessionClosed = false;
     // The OIDs put into the request, as the agent must name them in a GET's answer; one per
     // value of the list, empty for a value that could not be added.
     std::vector<std::string> AskedOids;
@@ -661,6 +568,7 @@ class TSNMPNet::TAttempt {
     // False when Net-SNMP refuses the pass phrase.
     template <std::size_t N>
     bool MakeKey(const std::string& aPassPhrase, u_char (&aKey)[N], std::size_t& aKeyLength);
+    bool DiscoverEngine();
     void* OpenSession();
     void ReportOpenFailure();
     void ExchangeOnSession(void* aHandle);
@@ -715,10 +623,81 @@ void TSNMPNet::TAttempt::RunSteps() {
     if (keyResult != kSNMPResultSuccess) {
         SetResult(keyResult, "#N");
         Log(" Init: Error " + std::to_string(keyResult));
+    } else if (!DiscoverEngine()) {
+        // Stop or no answer: the result is set.
     } else if (void* handle = OpenSession(); handle != nullptr) {
         ExchangeOnSession(handle);
     }
     State = TAttemptState::Finished;
+}
+
+// The library finds an unknown SNMPv3 engine inside the first send, in an exchange nothing can
+// interrupt (a silent device holds it for the whole time-out and retries). Under a stop query
+// the engine is found here first, by the same probe (an empty GET without authentication that
+// draws a report naming the engine), on an exchange Stop ends; the session then opens with the
+// engine known, as for a peer that answered before. False when the attempt ends here.
+bool TSNMPNet::TAttempt::DiscoverEngine() {
+    if (Config.Version != snmpverV3 || !HasRequestStop() || LookupEngineIds(Record.Peer)) {
+        return true;
+    }
+    netsnmp_session probe = Session;
+    probe.securityName = nullptr;
+    probe.securityNameLen = 0;
+    probe.securityLevel = SNMP_SEC_LEVEL_NOAUTH;
+    probe.securityAuthProto = nullptr;
+    probe.securityAuthProtoLen = 0;
+    probe.securityPrivProto = nullptr;
+    probe.securityPrivProtoLen = 0;
+    probe.securityAuthKeyLen = 0;
+    probe.securityPrivKeyLen = 0;
+    explicit_bzero(probe.securityAuthKey, sizeof probe.securityAuthKey);
+    explicit_bzero(probe.securityPrivKey, sizeof probe.securityPrivKey);
+    void* handle = nullptr;
+    {
+        std::lock_guard guard(SessionOpenLock());
+        handle = hsw_snmp_sess_open(Index, &probe);
+    }
+    if (handle == nullptr) {
+        return true;  // the session's own open tells why
+    }
+    TSessionHolder opened(Index, handle);
+    // The open sets the library's own probe up again; only the open session's flag holds.
+    netsnmp_session* openedSession = hsw_snmp_sess_session(Index, handle);
+    TPduHolder request(Index, hsw_snmp_pdu_create(Index, SNMP_MSG_GET));
+    if (openedSession == nullptr || request.Get() == nullptr) {
+        return true;
+    }
+    openedSession->flags |= SNMP_FLAGS_DONT_PROBE;
+    // The probe's own form: an empty user name without authentication. The library frees the
+    // name with the PDU.
+    netsnmp_pdu& pdu = *request.Get();
+    pdu.version = SNMP_VERSION_3;
+    pdu.securityModel = SNMP_SEC_MODEL_USM;
+    pdu.securityLevel = SNMP_SEC_LEVEL_NOAUTH;
+    pdu.securityName = strdup("");
+    pdu.securityNameLen = 0;
+    Log(" Engine discovery: Start");
+    TPduHolder answer(Index);
+    const int status = SynchResponseOrStop(Index, handle, request.Release(), answer.Place(),
+                                           AskRequestStop, nullptr);
+    if (status == HSW_STAT_STOPPED) {
+        opened.Release();
+        SetResult(kSNMPResultStopped, "#N");
+        Log(" Engine discovery: Stopped");
+        return false;
+    }
+    if (answer.Get() != nullptr && answer.Get()->securityEngineIDLen > 0) {
+        NoteEngineIds(Record.Peer, *answer.Get(), std::nullopt);
+        Log(" Engine discovery: Done");
+        return true;
+    }
+    if (status == kStatTimeout) {
+        SetResult(kSNMPResultTimeout, "#N");
+        Log(" Engine discovery: Timeout");
+        return false;
+    }
+    Log(" Engine discovery: Status=" + std::to_string(status));
+    return true;
 }
 
 void TSNMPNet::TAttempt::InitSession() {
@@ -853,9 +832,11 @@ void TSNMPNet::TAttempt::ExchangeOnSession(void* aHandle) {
         }
     }
     State = TAttemptState::ClosingSession;
-    // Only a session the agent answered on is kept: after a time-out or a local error the
-    // next attempt starts afresh, as it would without a kept session.
-    if (MayKeep && Outcome.Result >= kSNMPResultSuccess) {
+    if (SessionClosed) {
+        opened.Release();
+    } else if (MayKeep && Outcome.Result >= kSNMPResultSuccess) {
+        // Only a session the agent answered on is kept: after a time-out or a local error the
+        // next attempt starts afresh, as it would without a kept session.
         if (!Kept) {
             Kept = std::make_unique<TKeptSession>(Config);
         }
@@ -924,11 +905,15 @@ void TSNMPNet::TAttempt::SendAndDecode(TPduHolder& aPdu, void* aHandle) {
     State = TAttemptState::Exchanging;
     TPduHolder response(Index);
     // Net-SNMP takes over the request PDU, whatever the outcome.
-    const int status =
-        hsw_snmp_sess_synch_response(Index, aHandle, aPdu.Release(), response.Place());
+    const int status = SynchResponseOrStop(Index, aHandle, aPdu.Release(), response.Place(),
+                                           HasRequestStop() ? AskRequestStop : nullptr, nullptr);
     State = TAttemptState::Exchanged;
     Log(" SynchResponse[" + handleText + "] Done:  Status=" + std::to_string(status));
-    if (status == kStatSuccess) {
+    if (status == HSW_STAT_STOPPED) {
+        SessionClosed = true;
+        SetResult(kSNMPResultStopped, "#N");
+        Log(" Stopped");
+    } else if (status == kStatSuccess) {
         // A kept session's engine was noted from the first answer on it.
         if (Config.Version == snmpverV3 && response.Get() != nullptr && !TookKept) {
             NoteEngineIds(Record.Peer, *response.Get(), KnownEngine);
@@ -1015,6 +1000,10 @@ std::int32_t TSNMPNet::DoRequestValue(TOIDValue& aValue, std::uint8_t aPduType, 
 std::int32_t TSNMPNet::DoRequest(TOIDValueList& aList, std::uint8_t aPduType, bool aSigned,
                                  std::int32_t aMaxRepetitions, std::int32_t aNonRepeaters) {
     const TRequest request{aList, aPduType, aSigned, aMaxRepetitions, aNonRepeaters};
+    if (RequestStopAsked()) {
+        SetAll(aList, "#N", kSNMPResultStopped);
+        return kSNMPResultStopped;
+    }
     std::int32_t result = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const TAttemptOutcome outcome = RunAttempt(attempt, request);
@@ -1022,7 +1011,7 @@ std::int32_t TSNMPNet::DoRequest(TOIDValueList& aList, std::uint8_t aPduType, bo
         // The end of the MIB view in a GETBULK answer is an answer, not a failure that a
         // reloaded instance could mend.
         if (outcome.EndRequest || result == 0 || result == kSNMPResultEndOfMibView ||
-            FConfig.Version != snmpverV3) {
+            result == kSNMPResultStopped || FConfig.Version != snmpverV3) {
             break;
         }
     }

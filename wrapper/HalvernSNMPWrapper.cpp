@@ -208,10 +208,32 @@ int hsw_snmp_sess_close(int32_t index, void* sess) {
         index, [&](tsnmpdll& dll) { return dll.snmp_sess_close(sess); }, [] { return 0; });
 }
 
+netsnmp_session* hsw_snmp_sess_session(int32_t index, void* sess) {
+    return forward(
+        index, [&](tsnmpdll& dll) { return dll.snmp_sess_session(sess); },
+        []() -> netsnmp_session* { return nullptr; });
+}
+
 int hsw_snmp_sess_synch_response(int32_t index, void* sess, netsnmp_pdu* pdu,
                                  netsnmp_pdu** response) {
     return forward(
         index, [&](tsnmpdll& dll) { return dll.snmp_sess_synch_response(sess, pdu, response); },
+        [&] {
+            if (response != nullptr) {
+                *response = nullptr;
+            }
+            return STAT_ERROR;
+        });
+}
+
+int SynchResponseOrStop(int32_t index, void* sess, netsnmp_pdu* pdu, netsnmp_pdu** response,
+                        HswStopQuery stopped, void* context) {
+    return forward(
+        index,
+        [&](tsnmpdll& dll) {
+            return dll.synch_response_or_stop(sess, pdu, response, stopped, context,
+                                              HSW_STAT_STOPPED);
+        },
         [&] {
             if (response != nullptr) {
                 *response = nullptr;
@@ -297,6 +319,43 @@ void hsw_snmp_set_do_debugging(int32_t index, int val) {
 void hsw_debug_register_tokens(int32_t index, const char* tokens) {
     forward(
         index, [&](tsnmpdll& dll) { dll.debug_register_tokens(tokens); }, [] {});
+}
+
+int hsw_snmp_sess_send(int32_t index, void* sess, netsnmp_pdu* pdu) {
+    return forward(
+        index, [&](tsnmpdll& dll) { return dll.snmp_sess_send(sess, pdu); }, [] { return 0; });
+}
+
+int hsw_snmp_sess_select_info(int32_t index, void* sess, int* numfds, fd_set* fdset,
+                              struct timeval* timeout, int* block) {
+    return forward(
+        index,
+        [&](tsnmpdll& dll) {
+            return dll.snmp_sess_select_info(sess, numfds, fdset, timeout, block);
+        },
+        [] { return 0; });
+}
+
+int hsw_snmp_sess_read(int32_t index, void* sess, fd_set* fdset) {
+    return forward(
+        index, [&](tsnmpdll& dll) { return dll.snmp_sess_read(sess, fdset); }, [] { return -1; });
+}
+
+netsnmp_session* hsw_snmp_sess_session(int32_t index, void* sess) {
+    return forward(
+        index, [&](tsnmpdll& dll) { return dll.snmp_sess_session(sess); },
+        []() -> netsnmp_session* { return nullptr; });
+}
+
+int hsw_get_enginetime(int32_t index, const u_char* engineID, u_int engineID_len,
+                       u_int* engine_boot, u_int* engine_time, u_int authenticated) {
+    return forward(
+        index,
+        [&](tsnmpdll& dll) {
+            return dll.get_enginetime(engineID, engineID_len, engine_boot, engine_time,
+                                      authenticated);
+        },
+        [] { return SNMPERR_GENERR; });
 }
 
 }  // extern "C"

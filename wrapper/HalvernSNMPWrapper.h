@@ -31,6 +31,7 @@
 #include <net-snmp/types.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/select.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -64,6 +65,20 @@ typedef void (*HswLogSink)(int priority, const char* message);
 HSW_API void SetLogSink(HswLogSink sink);
 
 /*
+ * snmp_sess_synch_response that a stop can end: the answer is waited for in slices of at
+ * most 50 ms, and stopped(context) is asked before each. When it answers non-zero the request
+ * is given up, the session is closed (the handle must not be used again, not even to close
+ * it) and HSW_STAT_STOPPED is returned. Otherwise as snmp_sess_synch_response (which it is
+ * when stopped is NULL), except that a report that ends the wait with STAT_ERROR is handed
+ * back in *response as well (it names the engine that sent it), for the caller to free.
+ * Takes over pdu whatever the outcome.
+ */
+#define HSW_STAT_STOPPED 3
+typedef int (*HswStopQuery)(void* context);
+HSW_API int SynchResponseOrStop(int32_t index, void* sess, netsnmp_pdu* pdu, netsnmp_pdu** response,
+                                HswStopQuery stopped, void* context);
+
+/*
  * Pass-throughs. Without a pool, with an index that is not in the pool or when the copy
  * lacks the entry point, a call does nothing and returns: NULL for pointers, 0 from
  * snmp_sess_close and read_objid, STAT_ERROR from snmp_sess_synch_response, SNMPERR_GENERR
@@ -73,6 +88,7 @@ HSW_API void SetLogSink(HswLogSink sink);
 HSW_API void hsw_snmp_sess_init(int32_t index, netsnmp_session* session);
 HSW_API void* hsw_snmp_sess_open(int32_t index, netsnmp_session* session);
 HSW_API int hsw_snmp_sess_close(int32_t index, void* sess);
+HSW_API netsnmp_session* hsw_snmp_sess_session(int32_t index, void* sess);
 HSW_API int hsw_snmp_sess_synch_response(int32_t index, void* sess, netsnmp_pdu* pdu,
                                          netsnmp_pdu** response);
 HSW_API netsnmp_pdu* hsw_snmp_pdu_create(int32_t index, int command);
@@ -93,6 +109,19 @@ HSW_API int hsw_netsnmp_ds_set_string(int32_t index, int storeid, int which, con
 HSW_API void hsw_snmp_enable_filelog(int32_t index, const char* logfilename, int dont_zero_log);
 HSW_API void hsw_snmp_set_do_debugging(int32_t index, int val);
 HSW_API void hsw_debug_register_tokens(int32_t index, const char* tokens);
+/*
+ * For callers that wait for answers themselves (the answer, a report included, reaches the
+ * session record's callback inside snmp_sess_read). Without a usable copy snmp_sess_send
+ * returns 0 (the PDU stays the caller's), snmp_sess_select_info 0 with nothing added,
+ * snmp_sess_read -1, snmp_sess_session NULL and get_enginetime SNMPERR_GENERR.
+ */
+HSW_API int hsw_snmp_sess_send(int32_t index, void* sess, netsnmp_pdu* pdu);
+HSW_API int hsw_snmp_sess_select_info(int32_t index, void* sess, int* numfds, fd_set* fdset,
+                                      struct timeval* timeout, int* block);
+HSW_API int hsw_snmp_sess_read(int32_t index, void* sess, fd_set* fdset);
+HSW_API netsnmp_session* hsw_snmp_sess_session(int32_t index, void* sess);
+HSW_API int hsw_get_enginetime(int32_t index, const u_char* engineID, u_int engineID_len,
+                               u_int* engine_boot, u_int* engine_time, u_int authenticated);
 
 #define HSW_PASS_THROUGH_VERSION "HALVERNSNMPWRAPPER_NETSNMP_1.0"
 #define HSW_BIND_VERSIONED(name) \
@@ -101,6 +130,7 @@ HSW_API void hsw_debug_register_tokens(int32_t index, const char* tokens);
 HSW_BIND_VERSIONED(snmp_sess_init)
 HSW_BIND_VERSIONED(snmp_sess_open)
 HSW_BIND_VERSIONED(snmp_sess_close)
+HSW_BIND_VERSIONED(snmp_sess_session)
 HSW_BIND_VERSIONED(snmp_sess_synch_response)
 HSW_BIND_VERSIONED(snmp_pdu_create)
 HSW_BIND_VERSIONED(snmp_add_null_var)
@@ -115,6 +145,11 @@ HSW_BIND_VERSIONED(netsnmp_ds_set_string)
 HSW_BIND_VERSIONED(snmp_enable_filelog)
 HSW_BIND_VERSIONED(snmp_set_do_debugging)
 HSW_BIND_VERSIONED(debug_register_tokens)
+HSW_BIND_VERSIONED(snmp_sess_send)
+HSW_BIND_VERSIONED(snmp_sess_select_info)
+HSW_BIND_VERSIONED(snmp_sess_read)
+HSW_BIND_VERSIONED(snmp_sess_session)
+HSW_BIND_VERSIONED(get_enginetime)
 
 #ifdef __cplusplus
 }

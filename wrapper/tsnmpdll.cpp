@@ -75,7 +75,9 @@ void tsnmpdll::clearEntryPoints() {
     fsnmp_sess_init = nullptr;
     fsnmp_sess_open = nullptr;
     fsnmp_sess_close = nullptr;
+    fsnmp_sess_session = nullptr;
     fsnmp_sess_synch_response = nullptr;
+    fexchange = hsw::TExchangeEntryPoints{};
     fsnmp_pdu_create = nullptr;
     fsnmp_add_null_var = nullptr;
     fsnmp_error = nullptr;
@@ -89,6 +91,11 @@ void tsnmpdll::clearEntryPoints() {
     fsnmp_enable_filelog = nullptr;
     fdebug_register_tokens = nullptr;
     fsnmp_set_do_debugging = nullptr;
+    fsnmp_sess_send = nullptr;
+    fsnmp_sess_select_info = nullptr;
+    fsnmp_sess_read = nullptr;
+    fsnmp_sess_session = nullptr;
+    fget_enginetime = nullptr;
     fsnmp_register_callback = nullptr;
     fsnmp_enable_calllog = nullptr;
     fsnmp_shutdown = nullptr;
@@ -108,7 +115,19 @@ void tsnmpdll::loaddll() {
     bind(fhandle, fsnmp_sess_init, "snmp_sess_init");
     bind(fhandle, fsnmp_sess_open, "snmp_sess_open");
     bind(fhandle, fsnmp_sess_close, "snmp_sess_close");
+    bind(fhandle, fsnmp_sess_session, "snmp_sess_session");
     bind(fhandle, fsnmp_sess_synch_response, "snmp_sess_synch_response");
+    bind(fhandle, fexchange.asyncSend, "snmp_sess_async_send");
+    bind(fhandle, fexchange.selectInfo, "snmp_sess_select_info2_flags");
+    bind(fhandle, fexchange.read, "snmp_sess_read2");
+    bind(fhandle, fexchange.timeout, "snmp_sess_timeout");
+    bind(fhandle, fexchange.clonePdu, "snmp_clone_pdu");
+    bind(fhandle, fexchange.reportType, "snmpv3_get_report_type");
+    bind(fhandle, fexchange.close, "snmp_sess_close");
+    bind(fhandle, fexchange.freePdu, "snmp_free_pdu");
+    bind(fhandle, fexchange.fdSetInit, "netsnmp_large_fd_set_init");
+    bind(fhandle, fexchange.fdSetCleanup, "netsnmp_large_fd_set_cleanup");
+    bind(fhandle, fexchange.fdSetSelect, "netsnmp_large_fd_set_select");
     bind(fhandle, fsnmp_pdu_create, "snmp_pdu_create");
     bind(fhandle, fsnmp_add_null_var, "snmp_add_null_var");
     bind(fhandle, fsnmp_error, "snmp_error");
@@ -122,6 +141,11 @@ void tsnmpdll::loaddll() {
     bind(fhandle, fsnmp_enable_filelog, "snmp_enable_filelog");
     bind(fhandle, fdebug_register_tokens, "debug_register_tokens");
     bind(fhandle, fsnmp_set_do_debugging, "snmp_set_do_debugging");
+    bind(fhandle, fsnmp_sess_send, "snmp_sess_send");
+    bind(fhandle, fsnmp_sess_select_info, "snmp_sess_select_info");
+    bind(fhandle, fsnmp_sess_read, "snmp_sess_read");
+    bind(fhandle, fsnmp_sess_session, "snmp_sess_session");
+    bind(fhandle, fget_enginetime, "get_enginetime");
     bind(fhandle, fsnmp_shutdown, "snmp_shutdown");
     bind(fhandle, fwinsock_startup, "winsock_startup");
     bind(fhandle, fwinsock_cleanup, "winsock_cleanup");
@@ -188,6 +212,10 @@ int tsnmpdll::snmp_sess_close(void* sess) {
     return fsnmp_sess_close != nullptr ? fsnmp_sess_close(sess) : 0;
 }
 
+netsnmp_session* tsnmpdll::snmp_sess_session(void* sess) {
+    return fsnmp_sess_session != nullptr ? fsnmp_sess_session(sess) : nullptr;
+}
+
 int tsnmpdll::snmp_sess_synch_response(void* sess, netsnmp_pdu* pdu, netsnmp_pdu** resul) {
     if (fsnmp_sess_synch_response == nullptr) {
         if (resul != nullptr) {
@@ -196,6 +224,15 @@ int tsnmpdll::snmp_sess_synch_response(void* sess, netsnmp_pdu* pdu, netsnmp_pdu
         return STAT_ERROR;
     }
     return fsnmp_sess_synch_response(sess, pdu, resul);
+}
+
+int tsnmpdll::synch_response_or_stop(void* sess, netsnmp_pdu* pdu, netsnmp_pdu** resul,
+                                     int (*aStopped)(void*), void* aContext, int aStoppedStatus) {
+    if (!fexchange.Complete() || aStopped == nullptr || resul == nullptr) {
+        return snmp_sess_synch_response(sess, pdu, resul);
+    }
+    return hsw::SynchResponseOrStop(fexchange, sess, pdu, resul, aStopped, aContext,
+                                    aStoppedStatus);
 }
 
 netsnmp_pdu* tsnmpdll::snmp_pdu_create(int kind) {
@@ -270,4 +307,31 @@ void tsnmpdll::snmp_set_do_debugging(int val) {
     if (fsnmp_set_do_debugging != nullptr) {
         fsnmp_set_do_debugging(val);
     }
+}
+
+int tsnmpdll::snmp_sess_send(void* sess, netsnmp_pdu* pdu) {
+    return fsnmp_sess_send != nullptr ? fsnmp_sess_send(sess, pdu) : 0;
+}
+
+int tsnmpdll::snmp_sess_select_info(void* sess, int* numfds, fd_set* fdset, timeval* timeout,
+                                    int* block) {
+    return fsnmp_sess_select_info != nullptr
+               ? fsnmp_sess_select_info(sess, numfds, fdset, timeout, block)
+               : 0;
+}
+
+int tsnmpdll::snmp_sess_read(void* sess, fd_set* fdset) {
+    return fsnmp_sess_read != nullptr ? fsnmp_sess_read(sess, fdset) : -1;
+}
+
+netsnmp_session* tsnmpdll::snmp_sess_session(void* sess) {
+    return fsnmp_sess_session != nullptr ? fsnmp_sess_session(sess) : nullptr;
+}
+
+int tsnmpdll::get_enginetime(const u_char* engineID, u_int engineID_len, u_int* engine_boot,
+                             u_int* engine_time, u_int authenticated) {
+    if (fget_enginetime == nullptr) {
+        return SNMPERR_GENERR;
+    }
+    return fget_enginetime(engineID, engineID_len, engine_boot, engine_time, authenticated);
 }

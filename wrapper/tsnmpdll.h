@@ -3,9 +3,13 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/types.h>
 
+#include <sys/select.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "wrapper/StoppableExchange.h"
 
 // One loaded copy of the Net-SNMP library. The copy is a file of its own, opened with
 // RTLD_LOCAL, so it carries its own library globals. Entry points are looked up by name;
@@ -40,7 +44,12 @@ class tsnmpdll {
     void snmp_sess_init(netsnmp_session* session);
     void* snmp_sess_open(netsnmp_session* session);
     int snmp_sess_close(void* sess);
+    netsnmp_session* snmp_sess_session(void* sess);
     int snmp_sess_synch_response(void* sess, netsnmp_pdu* pdu, netsnmp_pdu** resul);
+    // As snmp_sess_synch_response, given up when aStopped answers non-zero (StoppableExchange.h).
+    // A copy without the entry points it needs falls back to the call that cannot be stopped.
+    int synch_response_or_stop(void* sess, netsnmp_pdu* pdu, netsnmp_pdu** resul,
+                               int (*aStopped)(void*), void* aContext, int aStoppedStatus);
     netsnmp_pdu* snmp_pdu_create(int kind);
     netsnmp_variable_list* snmp_add_null_var(netsnmp_pdu* pdu, const oid* name, size_t size);
     void snmp_error(netsnmp_session* session, int* int1, int* int2, char** info);
@@ -55,6 +64,15 @@ class tsnmpdll {
     void snmp_enable_filelog(const char* logfilename, int dont_zero_log);
     void debug_register_tokens(const char* tokens);
     void snmp_set_do_debugging(int val);
+    // For callers that wait for answers themselves: send without waiting, the session's
+    // sockets, reading what arrived; the session's own record; the cached boots and time of
+    // an engine.
+    int snmp_sess_send(void* sess, netsnmp_pdu* pdu);
+    int snmp_sess_select_info(void* sess, int* numfds, fd_set* fdset, timeval* timeout, int* block);
+    int snmp_sess_read(void* sess, fd_set* fdset);
+    netsnmp_session* snmp_sess_session(void* sess);
+    int get_enginetime(const u_char* engineID, u_int engineID_len, u_int* engine_boot,
+                       u_int* engine_time, u_int authenticated);
 
   private:
     void unload();
@@ -69,7 +87,9 @@ class tsnmpdll {
     void (*fsnmp_sess_init)(netsnmp_session*) = nullptr;
     void* (*fsnmp_sess_open)(netsnmp_session*) = nullptr;
     int (*fsnmp_sess_close)(void*) = nullptr;
+    netsnmp_session* (*fsnmp_sess_session)(void*) = nullptr;
     int (*fsnmp_sess_synch_response)(void*, netsnmp_pdu*, netsnmp_pdu**) = nullptr;
+    hsw::TExchangeEntryPoints fexchange;
     netsnmp_pdu* (*fsnmp_pdu_create)(int) = nullptr;
     netsnmp_variable_list* (*fsnmp_add_null_var)(netsnmp_pdu*, const oid*, size_t) = nullptr;
     void (*fsnmp_error)(netsnmp_session*, int*, int*, char**) = nullptr;
@@ -85,6 +105,11 @@ class tsnmpdll {
     void (*fsnmp_enable_calllog)() = nullptr;
     void (*fdebug_register_tokens)(const char*) = nullptr;
     void (*fsnmp_set_do_debugging)(int) = nullptr;
+    int (*fsnmp_sess_send)(void*, netsnmp_pdu*) = nullptr;
+    int (*fsnmp_sess_select_info)(void*, int*, fd_set*, timeval*, int*) = nullptr;
+    int (*fsnmp_sess_read)(void*, fd_set*) = nullptr;
+    netsnmp_session* (*fsnmp_sess_session)(void*) = nullptr;
+    int (*fget_enginetime)(const u_char*, u_int, u_int*, u_int*, u_int) = nullptr;
     void (*fsnmp_shutdown)(const char*) = nullptr;
     char* (*fwinsock_startup)() = nullptr;
     void (*fwinsock_cleanup)() = nullptr;

@@ -61,6 +61,12 @@ void TFormRules::ApplyVersionRules() {
          std::initializer_list<QWidget*>{c.auth, c.priv, c.authPass, c.privPass}) {
         control->setEnabled(v3);
     }
+    // The SNMPv3 diagnosis needs SNMPv3 settings.
+    QRadioButton* diagnose = c.Request(TRequestKind::rkDiagnoseV3).button;
+    diagnose->setEnabled(v3);
+    if (!v3 && diagnose->isChecked()) {
+        c.Request(TRequestKind::rkUptime).button->setChecked(true);
+    }
     // SNMP v1 has no 64-bit counters.
     QRadioButton* counter64 = c.Request(TRequestKind::rkCounter64).button;
     const bool v1 = v == TSnmpVersionChoice::svV1;

@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <span>
+#include <vector>
+
 #include "app/window/FileField.h"
 #include "app/window/SectionBox.h"
 #include "app/window/SpinFields.h"
@@ -33,6 +36,47 @@ QWidget* NewArgumentField(const TRequestKindEntry& aEntry, TRequestRow& aRow, QW
     return nullptr;
 }
 
+// Where a request's button goes in the grid: its line and column, and whether it spans both
+// columns (a button without a field and without a partner beside it).
+struct TButtonPlace {
+    int line = 0;
+    int column = 0;
+    bool wholeLine = false;
+    int partnerOf = -1;  // the table row whose line it shares
+};
+
+// One line per request, except that requests without an argument that come after the last one
+// with an argument go beside an earlier request without an argument (the nearest first): the
+// group then keeps the height the window's design allows as the table grows.
+std::vector<TButtonPlace> ButtonPlaces(std::span<const TRequestKindEntry> aTable) {
+    int lastWithArgument = -1;
+    for (int i = 0; i < static_cast<int>(aTable.size()); ++i) {
+        if (aTable[static_cast<std::size_t>(i)].argument != TRequestArgument::argNone) {
+            lastWithArgument = i;
+        }
+    }
+    std::vector<TButtonPlace> places(aTable.size());
+    std::vector<int> alone;  // rows without an argument whose second column is free
+    int line = 0;
+    for (int i = 0; i < static_cast<int>(aTable.size()); ++i) {
+        TButtonPlace& place = places[static_cast<std::size_t>(i)];
+        const bool noArgument =
+            aTable[static_cast<std::size_t>(i)].argument == TRequestArgument::argNone;
+        if (noArgument && i > lastWithArgument && !alone.empty()) {
+            TButtonPlace& partner = places[static_cast<std::size_t>(alone.back())];
+            partner.wholeLine = false;
+            place = {partner.line, 1, false, alone.back()};
+            alone.pop_back();
+            continue;
+        }
+        place = {line++, 0, noArgument, -1};
+        if (noArgument) {
+            alone.push_back(i);
+        }
+    }
+    return places;
+}
+
 }  // namespace
 
 TSectionBox* NewRequestGroup(TFormControls& c, QWidget* aParent) {
@@ -45,22 +89,34 @@ TSectionBox* NewRequestGroup(TFormControls& c, QWidget* aParent) {
     grid->setColumnStretch(1, 1);
     auto* kinds = new QButtonGroup(box);
     c.requests.clear();
-    int row = 0;
-    for (const TRequestKindEntry& entry : RequestKindTable()) {
+    const std::span<const TRequestKindEntry> table = RequestKindTable();
+    const std::vector<TButtonPlace> places = ButtonPlaces(table);
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const TRequestKindEntry& entry = table[i];
+        const TButtonPlace& place = places[i];
         TRequestRow& request = c.requests.emplace_back(TRequestRow{entry.kind});
         // The field is made after the button so that it follows the button in the tab order.
         request.button = new QRadioButton(Text(entry.windowLabel), w);
         kinds->addButton(request.button);
         QWidget* field = NewArgumentField(entry, request, w);
-        if (field == nullptr) {
-            grid->addWidget(request.button, row, 0, 1, 2);
-        } else {
+        if (field != nullptr) {
             // Spins keep their size; text and file fields take the width of the group.
             const bool wide = request.index == nullptr;
-            grid->addWidget(request.button, row, 0);
-            grid->addWidget(field, row, 1, wide ? Qt::Alignment() : Qt::AlignLeft);
+            grid->addWidget(request.button, place.line, 0);
+            grid->addWidget(field, place.line, 1, wide ? Qt::Alignment() : Qt::AlignLeft);
+        } else if (place.partnerOf >= 0) {
+            grid->addWidget(request.button, place.line, place.column);
+            // Tab follows the lines: from the partner to this button.
+            QWidget::setTabOrder(c.requests[static_cast<std::size_t>(place.partnerOf)].button,
+                                 request.button);
         }
-        ++row;
+    }
+    // The buttons without a field, once it is known which of them share their line.
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const TButtonPlace& place = places[i];
+        if (table[i].argument == TRequestArgument::argNone && place.partnerOf < 0) {
+            grid->addWidget(c.requests[i].button, place.line, 0, 1, place.wholeLine ? 2 : 1);
+        }
     }
     c.Request(TRequestKind::rkUptime).button->setChecked(true);
     return box;

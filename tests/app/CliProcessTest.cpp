@@ -482,5 +482,73 @@ TEST_F(CliProcessTest, CtrlCStopsAScanOfAnEndlessTable) {
     }
 }
 
+// "Diagnose SNMPv3" from the command line: the whole transcript of a good diagnosis, and a wrong
+// privacy algorithm whose right one the tries (each a set of credentials of its own) find in
+// the same process. Pass phrases never show.
+TEST_F(CliProcessTest, DiagnoseNamesTheSettingToFix) {
+    const test::V3User& user = test::kUserShaAes;
+    const std::filesystem::path auth = data_ / "diagnose-auth-pass";
+    const std::filesystem::path priv = data_ / "diagnose-priv-pass";
+    std::ofstream(auth) << user.authPass << "\n";
+    std::ofstream(priv) << user.privPass << "\n";
+    const auto argv = [&](const std::string& aPriv, std::vector<std::string> aMore) {
+        std::vector<std::string> v{SNMPWEX_CLI_PATH,
+                                   "--host",
+                                   "127.0.0.1",
+                                   "--port",
+                                   std::to_string(agent_->port()),
+                                   "--version",
+                                   "3",
+                                   "--timeout",
+                                   "1",
+                                   "--user",
+                                   std::string(user.name),
+                                   "--auth",
+                                   "sha",
+                                   "--auth-pass-file",
+                                   auth.string(),
+                                   "--priv",
+                                   aPriv,
+                                   "--priv-pass-file",
+                                   priv.string()};
+        v.insert(v.end(), aMore.begin(), aMore.end());
+        return v;
+    };
+    {
+        const ProcessResult r = Run(argv("aes", {"diagnose"}));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        std::vector<std::string> lines;
+        for (const std::string& line : Lines(r.out)) {
+            // The header names this computer and its addresses.
+            lines.push_back(line.starts_with("Halvern Wexbench - ")
+                                ? std::string("HEADER")
+                                : test::MaskedDiagnosisLine(line));
+        }
+        test::ExpectGolden(test::MaskedTranscript(lines, agent_->port()),
+                           "cli_diagnose_all_work.txt");
+    }
+    {
+        const ProcessResult r = Run(argv("aes256", {"--check", "diagnose"}));
+        EXPECT_EQ(r.exitCode, 3) << r.err;
+        EXPECT_NE(r.out.find("Verdict: wrong privacy algorithm: the device expects AES for user "
+                             "\"" +
+                             std::string(user.name) + "\""),
+                  std::string::npos)
+            << r.out;
+        for (const std::string_view secret : {user.authPass, user.privPass}) {
+            EXPECT_EQ(r.out.find(secret), std::string::npos);
+            EXPECT_EQ(r.err.find(secret), std::string::npos);
+        }
+    }
+    {
+        const ProcessResult r = Run(Device({"diagnose"}));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("Diagnose SNMPv3 needs \"SNMP v3\" as the SNMP version"),
+                  std::string::npos)
+            << r.out;
+    }
+}
+
 }  // namespace
 }  // namespace snmpwex

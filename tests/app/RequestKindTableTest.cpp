@@ -29,6 +29,7 @@ constexpr StoredKind kStoredKinds[] = {
     {7, TRequestKind::rkWalk, "walk"},
     {8, TRequestKind::rkScript, "script"},
     {9, TRequestKind::rkMultigetTest, "multiget"},
+    {10, TRequestKind::rkDiagnoseV3, "diagnose"},
 };
 
 TEST(RequestKindTable, StoredNumbersAndWordsStayWhatFilesAndScriptsHold) {
@@ -40,7 +41,7 @@ TEST(RequestKindTable, StoredNumbersAndWordsStayWhatFilesAndScriptsHold) {
         EXPECT_EQ(entry.cliWord, expected.word);
         EXPECT_EQ(RequestKindOfWord(expected.word), &entry);
     }
-    for (const long long unknown : {0LL, -1LL, 10LL, 1LL << 40}) {
+    for (const long long unknown : {0LL, -1LL, 11LL, 1LL << 40}) {
         EXPECT_EQ(RequestKindOfStored(unknown), std::nullopt) << unknown;
     }
     EXPECT_EQ(RequestKindOfWord("Walk"), nullptr);

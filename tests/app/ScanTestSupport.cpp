@@ -66,6 +66,20 @@ std::string MaskedTranscript(const std::vector<std::string>& aLines, std::uint16
     return text;
 }
 
+std::string MaskedDiagnosisLine(std::string aLine) {
+    static const std::vector<std::pair<std::regex, std::string>> kMasks{
+        {std::regex(R"(Engine ID: [0-9A-F]+$)"), "Engine ID: ENGINE-ID"},
+        {std::regex(R"(text ".*"$)"), "text \"ENGINE-TEXT\""},
+        {std::regex(R"(Engine boots: .*$)"), "Engine boots: BOOTS, engine time: TIME"},
+        {std::regex(R"(sysUpTime\.0 = [0-9]+ \(.*\)$)"), "sysUpTime.0 = UPTIME"},
+        {std::regex(R"(( report [A-Za-z]+) = [0-9]+$)"), "$1 = COUNT"},
+    };
+    for (const auto& [pattern, replacement] : kMasks) {
+        aLine = std::regex_replace(aLine, pattern, replacement);
+    }
+    return aLine;
+}
+
 void ExpectGolden(const std::string& aText, const std::string& aName) {
     const std::string path = std::string(SNMPWEX_APP_GOLDEN_DIR) + "/" + aName;
     if (std::getenv("SNMPWEX_WRITE_GOLDEN") != nullptr) {

@@ -31,6 +31,11 @@ ScanTestRun RunTest(const TRunnerSettings& aSettings);
 std::string MaskedTranscript(const std::vector<std::string>& aLines, std::uint16_t aPort,
                              const std::string& aPath = "");
 
+// A line of "Diagnose SNMPv3" with what changes from run to run masked: the engine ID and its
+// text, the engine's boots and time, the uptime, the report counters (they count every earlier
+// try).
+std::string MaskedDiagnosisLine(std::string aLine);
+
 // Compares aText with the golden file aName in tests/app/golden; with SNMPWEX_WRITE_GOLDEN set
 // in the environment the file is written instead.
 void ExpectGolden(const std::string& aText, const std::string& aName);

@@ -272,6 +272,14 @@ TEST_F(PackageTest, ManualPagesRender) {
         for (const std::string& part : page.expected) {
             EXPECT_TRUE(Contains(r.out, part)) << part << " not in " << page.file << "\n" << r.out;
         }
+        // Every line of the page's include file was taken as what it is: none is left as text.
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t first = line.find_first_not_of(' ');
+            EXPECT_TRUE(first == std::string::npos ||
+                        (line[first] != '>' && line[first] != '<' && line[first] != '['))
+                << page.file << ": " << line;
+        }
     }
 }
 
@@ -288,7 +296,9 @@ TEST_F(PackageTest, BashCompletionOffersRequestsOptionsAndChoices) {
         std::string expected;
     };
     const std::vector<Case> cases{
-        {"snmpwex-cli ''", "uptime counter32 counter64 get walk interfaces oidlib script multiget"},
+        {"snmpwex-cli ''",
+         "uptime counter32 counter64 get walk interfaces oidlib script multiget diagnose"},
+        {"snmpwex-cli --host h d", "diagnose"},
         {"snmpwex-cli --host h c", "counter32 counter64"},
         {"snmpwex-cli --version ''", "1 2c 3"},
         {"snmpwex-cli --auth ''", "md5 sha sha224 sha256 sha384 sha512"},

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <iomanip>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -425,11 +426,18 @@ bool SnmpAgent::tryStart(const AgentOptions& options, std::string& why) {
     port_ = pickPort(options.ipv6);
     writeConfig(options);
     { std::ofstream truncate(logFile(), std::ios::trunc); }
-    pid_ = spawnProcess({kAgentProgram, "-f", "-C", "-c", configFile().string(), "-Lf",
-                         logFile().string(), "-m", "", "-M", (folder_ / "mibs").string(),
-                         // SMUX listens on the fixed TCP port 199, which parallel agents would
-                         // fight over; nothing here uses it.
-                         "-I", "-smux"},
+    std::vector<std::string> argv{kAgentProgram, "-f", "-C", "-c", configFile().string(), "-Lf",
+                                  logFile().string(), "-m", "", "-M", (folder_ / "mibs").string(),
+                                  // SMUX listens on the fixed TCP port 199, which parallel
+                                  // agents would fight over; nothing here uses it.
+                                  "-I", "-smux"};
+    if (options.engineBoots) {
+        // -C would keep the agent from reading its persistent file, where the boot count
+        // lives; SNMPCONFPATH still names no folder but the agent's own.
+        argv.erase(argv.begin() + 2);
+        writeEngineBoots(*options.engineBoots);
+    }
+    pid_ = spawnProcess(argv,
                         {"MIBS=", "SNMP_PERSISTENT_DIR=" + (folder_ / "persist").string(),
                          "SNMPCONFPATH=" + (folder_ / "persist").string()},
                         (folder_ / "snmpd.out").string());
@@ -454,6 +462,19 @@ bool SnmpAgent::tryStart(const AgentOptions& options, std::string& why) {
     why = "no answer on port " + std::to_string(port_) + " within " +
           std::to_string(options.startTimeout.count()) + " ms";
     return false;
+}
+
+// The agent adds one to the stored count at its start, and keeps it only for the same engine ID.
+void SnmpAgent::writeEngineBoots(std::uint32_t boots) const {
+    std::filesystem::create_directories(folder_ / "persist");
+    std::ostringstream engineId;
+    engineId << "0x80001f8804";
+    for (const unsigned char c : engineId_) {
+        engineId << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(c);
+    }
+    std::ofstream persistent(folder_ / "persist" / "snmpd.conf", std::ios::trunc);
+    persistent << "engineBoots " << std::dec << (boots - 1) << "\n"
+               << "oldEngineID " << engineId.str() << "\n";
 }
 
 void SnmpAgent::writeConfig(const AgentOptions& options) const {

@@ -51,6 +51,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -190,6 +191,10 @@ struct AgentOptions {
     std::vector<std::string> extraConfig;
     bool ipv6 = true;
     std::chrono::milliseconds startTimeout{10000};
+    // The engine's boot count (snmpEngineBoots) when set: the agent starts as if it had booted
+    // that often. 2147483647 is the limit at which an engine refuses every authenticated
+    // request as not in its time window.
+    std::optional<std::uint32_t> engineBoots = std::nullopt;
 };
 
 class SnmpAgent {
@@ -233,6 +238,7 @@ class SnmpAgent {
   private:
     bool tryStart(const AgentOptions& options, std::string& why);
     void writeConfig(const AgentOptions& options) const;
+    void writeEngineBoots(std::uint32_t boots) const;
     bool answers(Transport transport) const;
     void stop();
 

@@ -97,6 +97,7 @@ constexpr int kUptime = 4;
 constexpr int kScanInterfaces = 5;
 constexpr int kWalk = 7;
 constexpr int kScript = 8;
+constexpr int kDiagnose = 10;
 
 // Lines of snmpwex-cli's standard output, masked as the window's are.
 std::vector<std::string> MaskedOutput(const std::string& aOut) {
@@ -296,7 +297,7 @@ TEST_F(WindowAgentTest, StopEndsAScanOfAnEndlessTable) {
     EXPECT_EQ(c.start->text(), "Start");
 }
 
-TEST_F(WindowAgentTest, StopEndsAScriptsLongSleepEarly) {
+TEST_F(WindowAgentTest, StopEndsAScriptInItsLongSleep) {
     TFormSettings s = Device(kScript);
     s.script = Script("sleep.txt", "before\nsleep=600000\nafter\n").string();
     ShownWindow w(s);
@@ -308,10 +309,11 @@ TEST_F(WindowAgentTest, StopEndsAScriptsLongSleepEarly) {
     }));
     EXPECT_EQ(c.start->text(), "Stop");
     test::Click(c.start);
-    // Ten minutes of sleep end within the wait's bound.
+    // Ten minutes of sleep end within the wait's bound, and the script with them.
     ASSERT_TRUE(w.WaitForTestEnd(30s));
     const std::vector<std::string> lines = w.MaskedLog();
-    EXPECT_EQ(CountLines(lines, "T: after"), 1);
+    EXPECT_EQ(CountLines(lines, "T: after"), 0);
+    EXPECT_EQ(CountLines(lines, "T: Test canceled by user"), 1);
     EXPECT_EQ(c.start->text(), "Start");
 }
 
@@ -536,6 +538,39 @@ TEST_F(WindowAgentTest, BadInputGivesTheDialogOrLogLineAndTheWindowCarriesOn) {
         ASSERT_TRUE(w.RunTest()) << k.name;
         EXPECT_EQ(CountLines(w.MaskedLog(), "T: Done"), 1) << k.name;
     }
+}
+
+// "Diagnose SNMPv3" with the wrong authentication algorithm names the right one; the uptime read
+// with the right one in the same window then works: no try left a key or user behind.
+TEST_F(WindowAgentTest, DiagnosisOfAWrongAlgorithmThenTheRightSettingsWork) {
+    const snmpwex::test::V3User& user =
+        snmpwex::test::algorithmUser(snmpwex::test::AuthProtocol::SHA256);
+    TFormSettings s = Device(kDiagnose);
+    s.version = 2;
+    s.community = std::string(user.name);
+    s.auth = 1;  // SHA; the user has SHA-256
+    s.authPass = std::string(user.authPass);
+    s.timeout = 1;
+    ShownWindow w(s);
+    const TFormControls& c = w.controls();
+    ASSERT_TRUE(c.Request(TRequestKind::rkDiagnoseV3).button->isChecked());
+    ASSERT_TRUE(w.RunTest());
+    const std::vector<std::string> diagnosis = w.MaskedLog();
+    EXPECT_EQ(CountLines(diagnosis,
+                         "T: Verdict: wrong authentication algorithm: the device "
+                         "expects SHA-256 for user \"" +
+                             std::string(user.name) + "\""),
+              1)
+        << ::testing::PrintToString(diagnosis);
+
+    test::Click(c.clearLog);
+    c.auth->setCurrentIndex(3);  // SHA-256
+    test::Click(c.Request(TRequestKind::rkUptime).button);
+    ASSERT_TRUE(w.RunTest());
+    const std::vector<std::string> uptime = WithoutUptimes(w.MaskedLog());
+    EXPECT_EQ(CountLines(uptime, "T: DISMAN-EVENT-MIB::sysUpTimeInstance = <uptime>"), 1)
+        << ::testing::PrintToString(uptime);
+    EXPECT_TRUE(w.dialogs().errors.empty());
 }
 
 }  // namespace

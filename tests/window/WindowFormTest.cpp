@@ -101,7 +101,8 @@ std::map<std::string, std::string> ControlState(const TFormControls& c) {
         {"walk", c.Request(TRequestKind::rkWalk).button},
         {"oidLib", c.Request(TRequestKind::rkOidLib).button},
         {"script", c.Request(TRequestKind::rkScript).button},
-        {"multiget", c.Request(TRequestKind::rkMultigetTest).button}};
+        {"multiget", c.Request(TRequestKind::rkMultigetTest).button},
+        {"diagnose", c.Request(TRequestKind::rkDiagnoseV3).button}};
     std::string checked;
     for (const auto& [name, button] : requests) {
         if (button->isChecked()) {
@@ -135,6 +136,7 @@ std::map<std::string, std::string> ControlState(const TFormControls& c) {
         {"privPassLabel", c.privPassLabel},
         {"privPass", c.privPass},
         {"counter64", c.Request(TRequestKind::rkCounter64).button},
+        {"diagnose", c.Request(TRequestKind::rkDiagnoseV3).button},
         {"community", c.community},
         {"context", c.context},
         {"saveLog", c.saveLog},
@@ -222,6 +224,14 @@ TEST(WindowFormTest, FrameMenusAndListsHaveTheirDesignValues) {
     // Every control fits at the smallest size.
     EXPECT_LE(window.minimumSizeHint().width(), 793);
     EXPECT_LE(window.minimumSizeHint().height(), 716);
+    // The request without an argument after the last one with an argument takes the free half
+    // of the line of "Scan Interfaces" instead of a line of its own.
+    const QRadioButton* scan = c.Request(TRequestKind::rkScanInterfaces).button;
+    const QRadioButton* diagnose = c.Request(TRequestKind::rkDiagnoseV3).button;
+    EXPECT_EQ(diagnose->geometry().center().y(), scan->geometry().center().y());
+    EXPECT_GE(diagnose->geometry().left(), scan->geometry().left() + scan->sizeHint().width());
+    EXPECT_GT(c.Request(TRequestKind::rkMultigetTest).button->geometry().top(),
+              diagnose->geometry().bottom());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE((window.frameGeometry().center() - screen.center()).manhattanLength(), 2);
 
@@ -308,6 +318,7 @@ TEST(WindowFormTest, TabOrderFollowsTheLayout) {
         {"counter64", c.Request(TRequestKind::rkCounter64).button},
         {"counter64Index", c.Request(TRequestKind::rkCounter64).index},
         {"scanInterfaces", c.Request(TRequestKind::rkScanInterfaces).button},
+        {"diagnose", c.Request(TRequestKind::rkDiagnoseV3).button},
         {"customOid", c.Request(TRequestKind::rkCustomOid).button},
         {"customOidText", c.Request(TRequestKind::rkCustomOid).text},
         {"walk", c.Request(TRequestKind::rkWalk).button},
@@ -348,10 +359,22 @@ TEST(WindowFormTest, StoredNumbersThatFitNoEntryFollowTheWindowsRules) {
     };
     const std::vector<Case> cases{
         {"kind 0", [](TFormSettings& s) { s.kind = 0; }, {{"request", "uptime"}}},
-        {"kind 10", [](TFormSettings& s) { s.kind = 10; }, {{"request", "uptime"}}},
+        {"kind 11", [](TFormSettings& s) { s.kind = 11; }, {{"request", "uptime"}}},
         {"no kind", [](TFormSettings& s) { s.kind.reset(); }, {{"request", "uptime"}}},
         {"kind 5", [](TFormSettings& s) { s.kind = 5; }, {{"request", "scanInterfaces"}}},
         {"kind 9", [](TFormSettings& s) { s.kind = 9; }, {{"request", "multiget"}}},
+        {"kind 10 over v3",
+         [](TFormSettings& s) {
+             s.kind = 10;
+             s.version = 2;
+         },
+         {{"request", "diagnose"}}},
+        {"kind 10 over v2c becomes uptime",
+         [](TFormSettings& s) {
+             s.kind = 10;
+             s.version = 1;
+         },
+         {{"request", "uptime"}}},
         {"64-bit over v2c",
          [](TFormSettings& s) {
              s.kind = 2;
@@ -378,7 +401,7 @@ TEST(WindowFormTest, StoredNumbersThatFitNoEntryFollowTheWindowsRules) {
           {"communityLabel", "SNMP User:"},
           {"enabled",
            "authLabel,auth,authPassLabel,authPass,privLabel,priv,privPassLabel,privPass,"
-           "counter64,community,context,saveLog,clearLog"}}},
+           "counter64,diagnose,community,context,saveLog,clearLog"}}},
         // A file written before the lists had more than two entries holds 0 or 1.
         {"auth 1, enc 1",
          [](TFormSettings& s) {
@@ -621,10 +644,13 @@ TEST(WindowFormTest, VersionListSwitchesTheDependentControls) {
                 {{"communityLabel", "SNMP User:"},
                  {"enabled",
                   "authLabel,auth,authPassLabel,authPass,privLabel,priv,privPassLabel,"
-                  "privPass,counter64,community,context,saveLog,clearLog"}},
+                  "privPass,counter64,diagnose,community,context,saveLog,clearLog"}},
                 "v3");
+    test::Click(c.Request(TRequestKind::rkDiagnoseV3).button);
+    ExpectState(c, {{"request", "diagnose"}}, "v3 with the diagnosis checked");
     c.version->setCurrentIndex(1);
-    ExpectState(c, {{"communityLabel", "Community:"}, {"enabled", kV3Off}}, "back to v2c");
+    ExpectState(c, {{"communityLabel", "Community:"}, {"request", "uptime"}, {"enabled", kV3Off}},
+                "back to v2c");
 }
 
 TEST(WindowFormTest, LeavingAnOidFieldTidiesIt) {
