@@ -208,12 +208,6 @@ int hsw_snmp_sess_close(int32_t index, void* sess) {
         index, [&](tsnmpdll& dll) { return dll.snmp_sess_close(sess); }, [] { return 0; });
 }
 
-netsnmp_session* hsw_snmp_sess_session(int32_t index, void* sess) {
-    return forward(
-        index, [&](tsnmpdll& dll) { return dll.snmp_sess_session(sess); },
-        []() -> netsnmp_session* { return nullptr; });
-}
-
 int hsw_snmp_sess_synch_response(int32_t index, void* sess, netsnmp_pdu* pdu,
                                  netsnmp_pdu** response) {
     return forward(

@@ -88,7 +88,6 @@ HSW_API int SynchResponseOrStop(int32_t index, void* sess, netsnmp_pdu* pdu, net
 HSW_API void hsw_snmp_sess_init(int32_t index, netsnmp_session* session);
 HSW_API void* hsw_snmp_sess_open(int32_t index, netsnmp_session* session);
 HSW_API int hsw_snmp_sess_close(int32_t index, void* sess);
-HSW_API netsnmp_session* hsw_snmp_sess_session(int32_t index, void* sess);
 HSW_API int hsw_snmp_sess_synch_response(int32_t index, void* sess, netsnmp_pdu* pdu,
                                          netsnmp_pdu** response);
 HSW_API netsnmp_pdu* hsw_snmp_pdu_create(int32_t index, int command);
@@ -130,7 +129,6 @@ HSW_API int hsw_get_enginetime(int32_t index, const u_char* engineID, u_int engi
 HSW_BIND_VERSIONED(snmp_sess_init)
 HSW_BIND_VERSIONED(snmp_sess_open)
 HSW_BIND_VERSIONED(snmp_sess_close)
-HSW_BIND_VERSIONED(snmp_sess_session)
 HSW_BIND_VERSIONED(snmp_sess_synch_response)
 HSW_BIND_VERSIONED(snmp_pdu_create)
 HSW_BIND_VERSIONED(snmp_add_null_var)

@@ -75,7 +75,6 @@ void tsnmpdll::clearEntryPoints() {
     fsnmp_sess_init = nullptr;
     fsnmp_sess_open = nullptr;
     fsnmp_sess_close = nullptr;
-    fsnmp_sess_session = nullptr;
     fsnmp_sess_synch_response = nullptr;
     fexchange = hsw::TExchangeEntryPoints{};
     fsnmp_pdu_create = nullptr;
@@ -115,7 +114,6 @@ void tsnmpdll::loaddll() {
     bind(fhandle, fsnmp_sess_init, "snmp_sess_init");
     bind(fhandle, fsnmp_sess_open, "snmp_sess_open");
     bind(fhandle, fsnmp_sess_close, "snmp_sess_close");
-    bind(fhandle, fsnmp_sess_session, "snmp_sess_session");
     bind(fhandle, fsnmp_sess_synch_response, "snmp_sess_synch_response");
     bind(fhandle, fexchange.asyncSend, "snmp_sess_async_send");
     bind(fhandle, fexchange.selectInfo, "snmp_sess_select_info2_flags");
@@ -210,10 +208,6 @@ void* tsnmpdll::snmp_sess_open(netsnmp_session* session) {
 
 int tsnmpdll::snmp_sess_close(void* sess) {
     return fsnmp_sess_close != nullptr ? fsnmp_sess_close(sess) : 0;
-}
-
-netsnmp_session* tsnmpdll::snmp_sess_session(void* sess) {
-    return fsnmp_sess_session != nullptr ? fsnmp_sess_session(sess) : nullptr;
 }
 
 int tsnmpdll::snmp_sess_synch_response(void* sess, netsnmp_pdu* pdu, netsnmp_pdu** resul) {

@@ -44,7 +44,6 @@ class tsnmpdll {
     void snmp_sess_init(netsnmp_session* session);
     void* snmp_sess_open(netsnmp_session* session);
     int snmp_sess_close(void* sess);
-    netsnmp_session* snmp_sess_session(void* sess);
     int snmp_sess_synch_response(void* sess, netsnmp_pdu* pdu, netsnmp_pdu** resul);
     // As snmp_sess_synch_response, given up when aStopped answers non-zero (StoppableExchange.h).
     // A copy without the entry points it needs falls back to the call that cannot be stopped.
@@ -87,7 +86,6 @@ class tsnmpdll {
     void (*fsnmp_sess_init)(netsnmp_session*) = nullptr;
     void* (*fsnmp_sess_open)(netsnmp_session*) = nullptr;
     int (*fsnmp_sess_close)(void*) = nullptr;
-    netsnmp_session* (*fsnmp_sess_session)(void*) = nullptr;
     int (*fsnmp_sess_synch_response)(void*, netsnmp_pdu*, netsnmp_pdu**) = nullptr;
     hsw::TExchangeEntryPoints fexchange;
     netsnmp_pdu* (*fsnmp_pdu_create)(int) = nullptr;
