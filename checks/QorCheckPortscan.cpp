@@ -278,6 +278,10 @@ void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
             Info("GetNext Returned: SNMP_ERR_NOSUCHNAME");
             break;
         }
+        // Stop gave up the request: the rows found so far stand, as at any other cut.
+        if (walkResult == kSNMPResultStopped && CutScanAt(rows)) {
+            break;
+        }
         if (walkResult != 0) {
             throw TQorSNMPException("#N" + std::to_string(walkResult));
         }

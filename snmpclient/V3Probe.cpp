@@ -58,6 +58,9 @@ bool IsIntegerType(std::uint8_t aType) {
 // Filled by the session's callback inside snmp_sess_read; also called when the session closes
 // with the request still pending, so it lives longer than the session.
 struct TV3Probe::TWaitState {
+    // The library takes a session's callback argument for the state of its own synchronous
+    // call and, after some reports, writes 0 into its first int: this member takes that write.
+    int LibraryWaiting = 1;
     bool Done = false;
     TV3Exchange Result;
     // The authoritative engine the answer came from.
