@@ -3,22 +3,28 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "app/Runner.h"
+#include "app/VersionChoices.h"
 #include "app/window/ApplicationIdentity.h"
 #include "app/window/FormRules.h"
 #include "app/window/FormSettingsBinding.h"
@@ -39,8 +45,19 @@
 namespace snmpwex::window {
 
 namespace {
-// The settings and request sections share a column of this width on the left.
+// The settings and request sections share a column on the left: this wide up to the window's
+// first width, then growing by a third of what the window grows beyond it, up to the widest.
 constexpr int kLeftColumnWidth = 392;
+constexpr int kLeftColumnWidestWidth = 640;
+
+// Lays out every layout of aWindow now, top down, so that sizes can be measured before the
+// window is shown.
+void LayOutNow(QWidget* aWindow) {
+    aWindow->layout()->activate();
+    for (QLayout* layout : aWindow->findChildren<QLayout*>()) {
+        layout->activate();
+    }
+}
 }  // namespace
 
 TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSetup aSetup,
@@ -56,16 +73,15 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
     auto* columns = new QHBoxLayout(central);
     columns->setContentsMargins(6, 6, 6, 6);
     columns->setSpacing(6);
-    auto* left = new QVBoxLayout();
+    FLeftColumn = new QWidget(central);
+    auto* left = new QVBoxLayout(FLeftColumn);
+    left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(6);
-    TSectionBox* settings = NewSettingsGroup(FControls, FSetup.localIps, central);
-    TSectionBox* requests = NewRequestGroup(FControls, central);
-    settings->setFixedWidth(kLeftColumnWidth);
-    requests->setFixedWidth(kLeftColumnWidth);
-    left->addWidget(settings);
-    left->addWidget(requests);
+    left->addWidget(NewSettingsGroup(FControls, FSetup.localIps, FLeftColumn));
+    left->addWidget(NewRequestGroup(FControls, FLeftColumn));
     left->addStretch(1);
-    columns->addLayout(left);
+    FLeftColumn->setFixedWidth(kLeftColumnWidth);
+    columns->addWidget(FLeftColumn);
     columns->addWidget(NewRunGroup(FControls, central), 1);
     setCentralWidget(central);
 
@@ -96,6 +112,8 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
         emit testFinished();
     });
     connect(FControls.start, &QPushButton::clicked, FTests.get(), &TTestController::StartPressed);
+    connect(FTests.get(), &TTestController::repeatEnded, FControls.repeat,
+            [this] { FControls.repeat->setChecked(false); });
     connect(FControls.saveLog, &QPushButton::clicked, this, &TMainWindow::SaveLog);
     connect(FControls.clearLog, &QPushButton::clicked, FControls.log, &TLogPane::ClearLog);
     FControls.saveLog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -107,6 +125,30 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
 
     setMinimumSize(kMinimumSize);
     resize(kClientSize);
+    OpenWideEnoughForALogLine();
+}
+
+// The log pane's width grows one for one with the window's while the left column keeps its
+// width, so one measurement at the design size tells the width a whole line needs.
+void TMainWindow::OpenWideEnoughForALogLine() {
+    LayOutNow(this);
+    const QFontMetrics metrics(FControls.log->font());
+    const int margins = 2 * static_cast<int>(FControls.log->document()->documentMargin());
+    const int line = metrics.horizontalAdvance(QString(kLogLineChars, QLatin1Char('0'))) + margins;
+    int width = kClientSize.width() + std::max(0, line - FControls.log->viewport()->width());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Room for the frame, which the window system adds around the client area.
+        constexpr int kFrameAllowance = 16;
+        width = std::min(width, screen->availableGeometry().width() - kFrameAllowance);
+    }
+    FFirstWidth = std::max(width, kClientSize.width());
+    resize(FFirstWidth, kClientSize.height());
+}
+
+void TMainWindow::resizeEvent(QResizeEvent* aEvent) {
+    QMainWindow::resizeEvent(aEvent);
+    const int grown = std::max(0, width() - FFirstWidth);
+    FLeftColumn->setFixedWidth(std::min(kLeftColumnWidth + grown / 3, kLeftColumnWidestWidth));
 }
 
 TMainWindow::~TMainWindow() {
@@ -139,8 +181,12 @@ void TMainWindow::showEvent(QShowEvent* aEvent) {
         return;
     }
     FShown = true;
-    CentreOnScreen();
     RestoreSettings();
+    if (FStoredPlace) {
+        PlaceAsStored(*FStoredPlace);
+    } else {
+        CentreOnScreen();
+    }
     // After the first paint, so the message box has a window to sit on.
     QMetaObject::invokeMethod(
         this,
@@ -151,36 +197,98 @@ void TMainWindow::showEvent(QShowEvent* aEvent) {
         Qt::QueuedConnection);
 }
 
+// A stored place is taken when the window would still show on a screen; a screen that has
+// gone since leaves the window centred at its first size.
+void TMainWindow::PlaceAsStored(const TWindowPlace& aPlace) {
+    const QRect place(static_cast<int>(aPlace.x), static_cast<int>(aPlace.y),
+                      static_cast<int>(aPlace.width), static_cast<int>(aPlace.height));
+    const QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (screen == nullptr || aPlace.width > QWIDGETSIZE_MAX || aPlace.height > QWIDGETSIZE_MAX) {
+        CentreOnScreen();
+        return;
+    }
+    resize(place.size().boundedTo(screen->availableGeometry().size()));
+    move(place.topLeft());
+}
+
 void TMainWindow::RestoreSettings() {
     TFormSettings settings = FStore.Load();
     FSetup.preset.ApplyTo(settings);
     ApplyToControls(settings, FControls);
+    FStoredPlace = settings.place;
     FRules->ApplyVersionRules();
+    // The keyring is asked only once the window shows SNMPv3: with v1 and v2c nothing of it
+    // is needed, and asking could start a keyring (and its unlock prompt) for nothing.
+    ShowPassPhrasesIfSnmpv3();
+    connect(FControls.version, &QComboBox::currentIndexChanged, this,
+            &TMainWindow::ShowPassPhrasesIfSnmpv3);
     const std::string status = FStore.StatusMessage();
     if (!status.empty()) {
         statusBar()->showMessage(QString::fromStdString(status));
     }
 }
 
-void TMainWindow::closeEvent(QCloseEvent* aEvent) {
-    if (!FClosed) {
-        FClosed = true;
-        // Keeping the pass phrases may wait for the keyring in a nested event loop: a repeat
-        // tick in there would start a test in a closing window. Tests and timer stop first.
-        StopTests();
-        if (FShown) {
-            KeepSettings();
-        }
+void TMainWindow::ShowPassPhrasesIfSnmpv3() {
+    if (FPassPhrasesShown ||
+        VersionChoiceAt(FControls.version->currentIndex()) != TSnmpVersionChoice::svV3) {
+        return;
     }
+    FPassPhrasesShown = true;
+    const TPassPhrases phrases = FStore.LoadPassPhrases();
+    // What the user typed meanwhile stays.
+    if (FControls.authPass->text().isEmpty()) {
+        FControls.authPass->setText(QString::fromStdString(phrases.authPass));
+    }
+    if (FControls.privPass->text().isEmpty()) {
+        FControls.privPass->setText(QString::fromStdString(phrases.privPass));
+    }
+    const std::string status = FStore.StatusMessage();
+    if (!status.empty()) {
+        statusBar()->showMessage(QString::fromStdString(status));
+    }
+}
+
+// The window goes without waiting for a running test: it is asked to stop, and the worker
+// thread is waited for only once the window is gone (~TMainWindow).
+void TMainWindow::closeEvent(QCloseEvent* aEvent) {
+    if (FClosed) {
+        aEvent->accept();
+        return;
+    }
+    // Keeping the pass phrases may wait for the keyring in a nested event loop: a repeat tick
+    // in there would start a test in a closing window.
+    FTests->HoldForClose();
+    if (FShown && !KeepSettings()) {
+        FTests->ResumeAfterClose();
+        aEvent->ignore();
+        return;
+    }
+    FClosed = true;
+    // A test thread waiting for an error dialog is let go.
+    FHost->Shutdown();
     aEvent->accept();
 }
 
-void TMainWindow::KeepSettings() {
+bool TMainWindow::KeepSettings() {
+    TFormSettings settings = FormSettingsOf(FControls);
+    const QRect frame = frameGeometry();
+    const QSize client = isMaximized() || isFullScreen() ? normalGeometry().size() : size();
+    settings.place = TWindowPlace{frame.x(), frame.y(), client.width(), client.height()};
+    TSaveOutcome outcome;
     try {
-        FStore.Save(FormSettingsOf(FControls));
+        outcome = FStore.Save(settings);
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("snmpwex"), QString::fromStdString(e.what()));
+        return true;
     }
+    if (outcome.passPhrasesLost.empty()) {
+        return true;
+    }
+    return FDialogs.closeAnyway(
+        this, tr("SNMPv3 pass phrases not saved"),
+        tr("The SNMPv3 pass phrases could not be stored: %1.\n\nIf you close now, they have "
+           "to be typed again at the next start.")
+            .arg(QString::fromStdString(outcome.passPhrasesLost)));
 }
 
 // A test thread waiting for an error dialog is let go first, else it could not end.
@@ -206,9 +314,8 @@ void TMainWindow::OnRunningChanged(bool aRunning) {
     FProgressBar->setRange(0, 100);
     FProgressBar->setValue(0);
     FProgressBar->setVisible(aRunning);
-    if (aRunning) {
-        statusBar()->clearMessage();
-    }
+    // A scan's or walk's progress text belongs to the test that wrote it.
+    statusBar()->clearMessage();
 }
 
 void TMainWindow::OnProgress(int aPercent, const QString& aText) {

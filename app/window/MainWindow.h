@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QMainWindow>
 #include <QStringList>
@@ -38,9 +39,12 @@ class TMainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    // The design size of the client area and the smallest the window can be made.
+    // The design size of the client area and the smallest the window can be made. The window
+    // opens wider than the design size when that lets the log pane show a whole line of a
+    // single read (kLogLineChars), as far as the screen allows.
     static constexpr QSize kClientSize{877, 763};
     static constexpr QSize kMinimumSize{793, 716};
+    static constexpr int kLogLineChars = 120;
 
     TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSetup aSetup,
                 QWidget* aParent = nullptr);
@@ -59,13 +63,19 @@ class TMainWindow : public QMainWindow {
   protected:
     void showEvent(QShowEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
+    void resizeEvent(QResizeEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
 
   private:
     void BuildMenus();
     void CentreOnScreen();
+    void OpenWideEnoughForALogLine();
+    void PlaceAsStored(const TWindowPlace& aPlace);
     void RestoreSettings();
-    void KeepSettings();
+    void ShowPassPhrasesIfSnmpv3();
+    // False when the user chose to keep the window open after hearing that the pass phrases
+    // cannot be stored.
+    bool KeepSettings();
     void StopTests();
     void SaveLog();
     void ShowAbout();
@@ -84,6 +94,10 @@ class TMainWindow : public QMainWindow {
     // Declared before the controller: the worker thread ends before the host goes.
     std::unique_ptr<TWindowHost> FHost;
     std::unique_ptr<TTestController> FTests;
+    QWidget* FLeftColumn = nullptr;
+    std::optional<TWindowPlace> FStoredPlace;
+    int FFirstWidth = kClientSize.width();
+    bool FPassPhrasesShown = false;
     bool FShown = false;
     bool FClosed = false;
 };

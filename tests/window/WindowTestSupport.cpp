@@ -46,14 +46,18 @@ void QtEnvironment::TearDown() {
     gApplication.reset();
 }
 
-void MemoryFormStore::Save(const TFormSettings& aSettings) {
+TSaveOutcome MemoryFormStore::Save(const TFormSettings& aSettings) {
     if (whileSaving) {
         whileSaving();
     }
     if (saveError) {
         throw std::runtime_error(*saveError);
     }
-    saved.push_back(aSettings);
+    TFormSettings kept = aSettings;
+    places.push_back(kept.place);
+    kept.place.reset();
+    saved.push_back(kept);
+    return TSaveOutcome{passPhrasesLost};
 }
 
 TWindowDialogs DialogRecorder::Dialogs() {
@@ -63,6 +67,10 @@ TWindowDialogs DialogRecorder::Dialogs() {
     };
     dialogs.information = [this](QWidget*, const QString& aTitle, const QString& aText) {
         information.push_back((aTitle + "|" + aText).toStdString());
+    };
+    dialogs.closeAnyway = [this](QWidget*, const QString& aTitle, const QString& aText) {
+        closeQuestions.push_back((aTitle + "|" + aText).toStdString());
+        return closeAnyway;
     };
     dialogs.saveLogFile = [this](QWidget*) { return saveLogFile; };
     dialogs.openUrl = [this](const QUrl& aUrl) {
