@@ -63,8 +63,12 @@ TKeyringOutcome Failure(const TJobOutcome& aJob, std::chrono::milliseconds aTime
         return {TState::ksNoAnswer,
                 "the keyring did not answer within " + std::to_string(seconds) + " s"};
     }
-    if (aJob.error == QKeychain::NoBackendAvailable) {
+    // A session bus that cannot be reached comes back as OtherError.
+    if (aJob.error == QKeychain::NoBackendAvailable || aJob.error == QKeychain::OtherError) {
         return {TState::ksNoService, "no keyring available"};
+    }
+    if (aJob.error == QKeychain::AccessDenied || aJob.error == QKeychain::AccessDeniedByUser) {
+        return {TState::ksRefused, "the keyring refused access"};
     }
     return {TState::ksRefused, "the keyring reported an error: " + aJob.errorText.toStdString()};
 }
