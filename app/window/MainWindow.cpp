@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTextDocument>
@@ -50,14 +51,6 @@ namespace {
 constexpr int kLeftColumnWidth = 392;
 constexpr int kLeftColumnWidestWidth = 640;
 
-// Lays out every layout of aWindow now, top down, so that sizes can be measured before the
-// window is shown.
-void LayOutNow(QWidget* aWindow) {
-    aWindow->layout()->activate();
-    for (QLayout* layout : aWindow->findChildren<QLayout*>()) {
-        layout->activate();
-    }
-}
 }  // namespace
 
 TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSetup aSetup,
@@ -125,17 +118,21 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
 
     setMinimumSize(kMinimumSize);
     resize(kClientSize);
-    OpenWideEnoughForALogLine();
 }
 
 // The log pane's width grows one for one with the window's while the left column keeps its
-// width, so one measurement at the design size tells the width a whole line needs.
+// width, so one measurement at the design size tells the width a whole line needs. Measured
+// at the first show, when the window's children have been laid out.
 void TMainWindow::OpenWideEnoughForALogLine() {
-    LayOutNow(this);
     const QFontMetrics metrics(FControls.log->font());
     const int margins = 2 * static_cast<int>(FControls.log->document()->documentMargin());
     const int line = metrics.horizontalAdvance(QString(kLogLineChars, QLatin1Char('0'))) + margins;
-    int width = kClientSize.width() + std::max(0, line - FControls.log->viewport()->width());
+    // The text area: the pane without its frame and vertical scroll bar (the pane's own
+    // children are laid out only once it is shown).
+    const TLogPane* log = FControls.log;
+    const int text =
+        log->width() - 2 * log->frameWidth() - log->verticalScrollBar()->sizeHint().width();
+    int width = kClientSize.width() + std::max(0, line - text);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         // Room for the frame, which the window system adds around the client area.
         constexpr int kFrameAllowance = 16;
@@ -182,6 +179,7 @@ void TMainWindow::showEvent(QShowEvent* aEvent) {
     }
     FShown = true;
     RestoreSettings();
+    OpenWideEnoughForALogLine();
     if (FStoredPlace) {
         PlaceAsStored(*FStoredPlace);
     } else {

@@ -1,6 +1,10 @@
 #include "tests/window/WindowTestSupport.h"
 
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <stdexcept>
 
@@ -37,9 +41,19 @@ char gProgram[] = "snmpwex-window-test";
 char* gArgv[] = {gProgram, nullptr};
 }  // namespace
 
+// The offscreen platform's screen is as small as the screens of the smaller laptops in use,
+// so the window's first size is tested where space is short.
 void QtEnvironment::SetUp() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::filesystem::path screen =
+        std::filesystem::temp_directory_path() /
+        ("snmpwex-offscreen-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(screen) << R"({"screens": [{"name": "laptop", "x": 0, "y": 0,)"
+                          << R"( "width": 1366, "height": 768, "logicalDpi": 96,)"
+                          << R"( "logicalBaseDpi": 96, "dpr": 1}]})";
+    const std::string platform = "offscreen:configfile=" + screen.string();
+    ::setenv("QT_QPA_PLATFORM", platform.c_str(), 0);
     gApplication = std::make_unique<QApplication>(gArgc, gArgv);
+    std::filesystem::remove(screen);
 }
 
 void QtEnvironment::TearDown() {
