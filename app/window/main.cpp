@@ -39,6 +39,7 @@ QStringList LocalIps() {
 int main(int argc, char** argv) {
     using namespace snmpwex;
     using namespace snmpwex::window;
+    TPassPhraseKeyring::PinSessionBusAddress();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("snmpwex"));
     // Ties the window to its desktop entry (the application id on Wayland).

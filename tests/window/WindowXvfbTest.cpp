@@ -1,7 +1,9 @@
-// The real program in a real X server (Xvfb): it runs an uptime against the agent, pictures
-// its window with Qt's own grab and ends; the picture must show a drawn window.
+// The real program in a real X server (Xvfb) on a 1366 by 768 screen: it runs an uptime against
+// the agent, pictures its window at its first size with Qt's own grab and ends; the picture
+// must show a drawn window. Also: with no session bus known, the window starts none.
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -29,7 +31,7 @@ TEST(WindowXvfbTest, RealWindowRunsAnUptimeAndPicturesItself) {
     std::filesystem::remove(picture);
 
     const test::ProcessResult r =
-        test::runProcess({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", SNMPWEX_WINDOW_PATH,
+        test::runProcess({"xvfb-run", "-a", "-s", "-screen 0 1366x768x24", SNMPWEX_WINDOW_PATH,
                           "--host", "127.0.0.1", "--port", std::to_string(agent.port()),
                           "--version", "2c", "--community", std::string(test::kCommunity)},
                          {"APPDATA=" + data.string(), "SNMPWEX_SCREENSHOT=" + picture.string(),
@@ -39,7 +41,10 @@ TEST(WindowXvfbTest, RealWindowRunsAnUptimeAndPicturesItself) {
 
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString(picture.string()), "PNG"));
-    EXPECT_EQ(image.size(), QSize(877, 763));
+    // Wider than the design's 877, so the uptime's line shows whole, and within the screen.
+    EXPECT_EQ(image.height(), 763);
+    EXPECT_GT(image.width(), 877);
+    EXPECT_LE(image.width(), 1366);
     // A blank or single-colour picture has a handful of colours; a drawn window with text,
     // frames and fields has many.
     std::set<QRgb> colours;
@@ -58,6 +63,46 @@ TEST(WindowXvfbTest, RealWindowRunsAnUptimeAndPicturesItself) {
     EXPECT_NE(text.str().find("port=" + std::to_string(agent.port())), std::string::npos);
     EXPECT_NE(text.str().find("kind=4"), std::string::npos) << text.str();
     std::filesystem::remove_all(data);
+}
+
+// Without DBUS_SESSION_BUS_ADDRESS and without a user bus, D-Bus would start a bus of its own
+// ("dbus-launch --autolaunch") for a keyring call, and a keyring daemon on it, both left
+// running after the window ends. The window shows SNMPv3, so it would ask the keyring; a
+// dbus-launch of the test's own records every such start.
+TEST(WindowXvfbTest, WithoutASessionBusTheWindowStartsNone) {
+    test::SnmpAgent agent;
+    char pattern[] = "/tmp/snmpwex-window-bus-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path root = pattern;
+    const std::filesystem::path bin = root / "bin";
+    const std::filesystem::path runtime = root / "runtime";
+    const std::filesystem::path launches = root / "dbus-launch.log";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    {
+        std::ofstream launcher(bin / "dbus-launch");
+        launcher << "#!/bin/sh\necho \"$*\" >>'" << launches.string() << "'\nexit 1\n";
+    }
+    std::filesystem::permissions(bin / "dbus-launch", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+
+    const test::ProcessResult r = test::runProcess(
+        {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "xvfb-run", "-a", "-s", "-screen 0 1366x768x24",
+         SNMPWEX_WINDOW_PATH, "--host", "127.0.0.1", "--port", std::to_string(agent.port()),
+         "--version", "3", "--community", "nobody"},
+        {"APPDATA=" + root.string(), "SNMPWEX_SCREENSHOT=" + (root / "window.png").string(),
+         "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime.string(),
+         "PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
+        120s);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_FALSE(std::filesystem::exists(launches)) << "dbus-launch was started: " << [&] {
+        std::ifstream in(launches);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }();
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

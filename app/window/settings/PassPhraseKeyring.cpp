@@ -2,12 +2,14 @@
 
 #include <qt6keychain/keychain.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace snmpwex::window {
@@ -79,22 +81,31 @@ TPassPhraseKeyring::TPassPhraseKeyring(QString aService, std::chrono::millisecon
                                        std::chrono::milliseconds aWriteTimeout)
     : FService(std::move(aService)), FReadTimeout(aReadTimeout), FWriteTimeout(aWriteTimeout) {}
 
-bool TPassPhraseKeyring::SessionBusKnown() {
+void TPassPhraseKeyring::PinSessionBusAddress() {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address != nullptr && *address != '\0') {
-        return true;
+        return;
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || *runtime != '/') {
+    const std::string folder = runtime != nullptr && *runtime == '/'
+                                   ? std::string(runtime)
+                                   : "/run/user/" + std::to_string(::getuid());
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder + "/bus").c_str(), 1);
+}
+
+bool TPassPhraseKeyring::SessionBusKnown() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address == nullptr || *address == '\0') {
         return false;
     }
-    const std::string socket = std::string(runtime) + "/bus";
+    constexpr std::string_view kUnixPath = "unix:path=";
+    const std::string_view text(address);
+    if (!text.starts_with(kUnixPath) || text.find_first_of(",;") != std::string_view::npos) {
+        return true;
+    }
     struct stat info {};
-    if (::stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) {
-        return false;
-    }
-    // Both D-Bus libraries in the process (GLib's under libsecret, and Qt's) find it so.
-    return ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 0) == 0;
+    const std::string socket(text.substr(kUnixPath.size()));
+    return ::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
 bool TPassPhraseKeyring::Usable() {

@@ -49,8 +49,14 @@ class TPassPhraseKeyring {
     bool Save(const TPassPhrases& aPhrases);
     const TKeyringOutcome& LastOutcome() const { return FOutcome; }
 
-    // True when the session bus has an address of its own (DBUS_SESSION_BUS_ADDRESS, or the
-    // user's bus socket in XDG_RUNTIME_DIR, which is then made the address). Never starts one.
+    // Without DBUS_SESSION_BUS_ADDRESS, D-Bus (Qt's own, GLib's under libsecret) starts a bus
+    // of its own for the program ("autolaunch") and leaves it running, with a keyring daemon
+    // that may take the keyboard for its unlock prompt. Called before the QApplication exists,
+    // this sets the address to the user's bus at its usual place ($XDG_RUNTIME_DIR/bus, else
+    // /run/user/<uid>/bus), so that a missing bus stays missing.
+    static void PinSessionBusAddress();
+    // False when the session bus's address is a socket that does not exist (no call is made
+    // then); true for any other address.
     static bool SessionBusKnown();
 
   private:
