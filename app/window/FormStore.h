@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/window/settings/FormSettings.h"
 #include "app/window/settings/PassPhraseKeyring.h"
@@ -37,6 +39,22 @@ class TFormStoreOf final : public IFormStore {
 
   private:
     TStore& FStore;
+};
+
+// The store of a window whose data folder cannot be made (APPDATA naming a file, say): the
+// window starts with the defaults, keeps nothing and says why in its status bar.
+class TUnsavedFormStore final : public IFormStore {
+  public:
+    static constexpr std::string_view kMessage = "Settings cannot be saved: ";
+
+    explicit TUnsavedFormStore(std::string aReason) : FReason(std::move(aReason)) {}
+    TFormSettings Load() override { return TFormSettings{}; }
+    TPassPhrases LoadPassPhrases() override { return TPassPhrases{}; }
+    TSaveOutcome Save(const TFormSettings&) override { return TSaveOutcome{}; }
+    std::string StatusMessage() const override { return std::string(kMessage) + FReason; }
+
+  private:
+    std::string FReason;
 };
 
 }  // namespace snmpwex::window

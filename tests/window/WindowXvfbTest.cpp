@@ -105,5 +105,36 @@ TEST(WindowXvfbTest, WithoutASessionBusTheWindowStartsNone) {
     std::filesystem::remove_all(root);
 }
 
+// APPDATA naming a file: no data folder can be made. The window starts all the same, runs its
+// test (the picture is taken when it has ended) and leaves nothing behind.
+TEST(WindowXvfbTest, AnUnusableDataFolderLeavesTheWindowWithoutSettingsButWithItsTests) {
+    test::SnmpAgent agent;
+    char pattern[] = "/tmp/snmpwex-window-appdata-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path root = pattern;
+    const std::filesystem::path notAFolder = root / "appdata";
+    std::ofstream(notAFolder) << "a file\n";
+    const std::filesystem::path temporary = root / "tmp";
+    std::filesystem::create_directory(temporary);
+
+    const test::ProcessResult r = test::runProcess(
+        {"xvfb-run", "-a", "-s", "-screen 0 1366x768x24", SNMPWEX_WINDOW_PATH, "--host",
+         "127.0.0.1", "--port", std::to_string(agent.port()), "--version", "2c", "--community",
+         std::string(test::kCommunity)},
+        {"APPDATA=" + notAFolder.string(), "SNMPWEX_SCREENSHOT=" + (root / "window.png").string(),
+         "QT_QPA_PLATFORM=xcb", "TMPDIR=" + temporary.string()},
+        120s);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(std::filesystem::exists(root / "window.png"));
+    EXPECT_EQ(r.err.find("filesystem error"), std::string::npos) << r.err;
+    // The SNMP library's temporary folder of this run is gone with it (Qt may leave its own
+    // runtime folder there).
+    for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with("snmpwex"))
+            << entry.path().string();
+    }
+    std::filesystem::remove_all(root);
+}
+
 }  // namespace
 }  // namespace snmpwex::window
