@@ -26,7 +26,7 @@ TSettingsStore::TSettingsStore(std::filesystem::path aFile, TPassPhraseKeyring& 
 
 TFormSettings TSettingsStore::Load() {
     // A file that exists but cannot be read gives the defaults; the user is told why, since
-    // closing the window will try to replace it.
+    // closing the window cannot keep the settings either (what the file holds would be lost).
     FReadProblem.clear();
     TIniText text("");
     try {
