@@ -375,7 +375,7 @@ TEST_F(WindowAgentTest, RepeatRunsEverySecondAndOnceMoreAfterUnchecking) {
     EXPECT_TRUE(w.dialogs().errors.empty());
 }
 
-TEST_F(WindowAgentTest, TicksThatComeDuringATestAreSkippedAndStopSwitchesTheTimerOff) {
+TEST_F(WindowAgentTest, TicksThatComeDuringATestAreSkippedAndStopUnticksRepeatEvery) {
     TFormSettings s = Device(kWalk);
     s.walkOid = "1";
     ShownWindow w(s);
@@ -388,7 +388,10 @@ TEST_F(WindowAgentTest, TicksThatComeDuringATestAreSkippedAndStopSwitchesTheTime
     QTest::qWait(2500);
     EXPECT_EQ(c.start->text(), "Stop");
     EXPECT_EQ(CountLines(w.MaskedLog(), kNewTest), 1);
+    ASSERT_TRUE(c.repeat->isChecked());
     test::Click(c.start);
+    // What the user sees says that no test comes again.
+    EXPECT_FALSE(c.repeat->isChecked());
     ASSERT_TRUE(w.WaitForTestEnd());
     EXPECT_FALSE(w.window().Tests().RepeatTimerArmed());
     QTest::qWait(1500);
@@ -504,26 +507,6 @@ TEST_F(WindowAgentTest, ExitDuringAReadOfASilentDeviceClosesTheWindowAtOnce) {
               << std::chrono::duration_cast<std::chrono::milliseconds>(gone).count()
               << " ms after Exit; read ended after "
               << std::chrono::duration_cast<std::chrono::milliseconds>(ended).count() << " ms\n";
-}
-
-// Stop ends a repeating test and unticks "Repeat every", so what the user sees says that no
-// test comes again.
-TEST_F(WindowAgentTest, StopDuringARepeatingTestUnticksRepeatEvery) {
-    TFormSettings s = Device(kWalk);
-    s.walkOid = "1";
-    ShownWindow w(s);
-    const TFormControls& c = w.controls();
-    test::Click(c.slow);
-    test::Click(c.repeat);
-    c.repeatSeconds->setValue(1);
-    test::Click(c.start);
-    ASSERT_TRUE(WaitUntil([&] { return c.log->LineCount() >= 7; }));
-    ASSERT_TRUE(c.repeat->isChecked());
-    test::Click(c.start);
-    EXPECT_FALSE(c.repeat->isChecked());
-    ASSERT_TRUE(w.WaitForTestEnd());
-    QTest::qWait(1500);
-    EXPECT_EQ(w.TestsFinished(), 1);
 }
 
 TEST_F(WindowAgentTest, BadInputGivesTheDialogOrLogLineAndTheWindowCarriesOn) {

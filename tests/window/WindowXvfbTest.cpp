@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -21,22 +22,53 @@ namespace snmpwex::window {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
-TEST(WindowXvfbTest, RealWindowRunsAnUptimeAndPicturesItself) {
-    test::SnmpAgent agent;
-    char pattern[] = "/tmp/snmpwex-window-xvfb-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::filesystem::path data = pattern;
-    const std::filesystem::path picture = SNMPWEX_SCREENSHOT_PATH;
-    std::filesystem::remove(picture);
+std::string ReadText(const fs::path& aFile) {
+    std::ifstream in(aFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
+class WindowXvfbTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/snmpwex-window-xvfb-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        FRoot = pattern;
+    }
+    void TearDown() override { fs::remove_all(FRoot); }
+
+    // The real program under xvfb-run on a 1366 by 768 screen, preset to the agent, taking its
+    // picture into aPicture and ending. aEnv adds to the environment; aBefore goes in front of
+    // xvfb-run.
+    test::ProcessResult RunWindow(const std::string& aVersion, const std::string& aCommunity,
+                                  const fs::path& aPicture, std::vector<std::string> aEnv,
+                                  std::vector<std::string> aBefore = {}) {
+        std::vector<std::string> command = std::move(aBefore);
+        for (const std::string& word :
+             {std::string("xvfb-run"), std::string("-a"), std::string("-s"),
+              std::string("-screen 0 1366x768x24"), std::string(SNMPWEX_WINDOW_PATH),
+              std::string("--host"), std::string("127.0.0.1"), std::string("--port"),
+              std::to_string(FAgent.port()), std::string("--version"), aVersion,
+              std::string("--community"), aCommunity}) {
+            command.push_back(word);
+        }
+        aEnv.push_back("SNMPWEX_SCREENSHOT=" + aPicture.string());
+        aEnv.push_back("QT_QPA_PLATFORM=xcb");
+        return test::runProcess(command, aEnv, 120s);
+    }
+
+    test::SnmpAgent FAgent;
+    fs::path FRoot;
+};
+
+TEST_F(WindowXvfbTest, RealWindowRunsAnUptimeAndPicturesItself) {
+    const fs::path picture = SNMPWEX_SCREENSHOT_PATH;
+    fs::remove(picture);
     const test::ProcessResult r =
-        test::runProcess({"xvfb-run", "-a", "-s", "-screen 0 1366x768x24", SNMPWEX_WINDOW_PATH,
-                          "--host", "127.0.0.1", "--port", std::to_string(agent.port()),
-                          "--version", "2c", "--community", std::string(test::kCommunity)},
-                         {"APPDATA=" + data.string(), "SNMPWEX_SCREENSHOT=" + picture.string(),
-                          "QT_QPA_PLATFORM=xcb"},
-                         120s);
+        RunWindow("2c", std::string(test::kCommunity), picture, {"APPDATA=" + FRoot.string()});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 
     QImage image;
@@ -56,84 +88,57 @@ TEST(WindowXvfbTest, RealWindowRunsAnUptimeAndPicturesItself) {
     EXPECT_GE(colours.size(), 16u);
 
     // Closing kept the fields, the command-line presets among them.
-    std::ifstream ini(data / "snmpwex" / "snmpwex.ini");
-    std::stringstream text;
-    text << ini.rdbuf();
-    EXPECT_NE(text.str().find("ip=127.0.0.1"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("port=" + std::to_string(agent.port())), std::string::npos);
-    EXPECT_NE(text.str().find("kind=4"), std::string::npos) << text.str();
-    std::filesystem::remove_all(data);
+    const std::string ini = ReadText(FRoot / "snmpwex" / "snmpwex.ini");
+    EXPECT_NE(ini.find("ip=127.0.0.1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("port=" + std::to_string(FAgent.port())), std::string::npos);
+    EXPECT_NE(ini.find("kind=4"), std::string::npos) << ini;
 }
 
 // Without DBUS_SESSION_BUS_ADDRESS and without a user bus, D-Bus would start a bus of its own
-// ("dbus-launch --autolaunch") for a keyring call, and a keyring daemon on it, both left
-// running after the window ends. The window shows SNMPv3, so it would ask the keyring; a
-// dbus-launch of the test's own records every such start.
-TEST(WindowXvfbTest, WithoutASessionBusTheWindowStartsNone) {
-    test::SnmpAgent agent;
-    char pattern[] = "/tmp/snmpwex-window-bus-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::filesystem::path root = pattern;
-    const std::filesystem::path bin = root / "bin";
-    const std::filesystem::path runtime = root / "runtime";
-    const std::filesystem::path launches = root / "dbus-launch.log";
-    std::filesystem::create_directories(bin);
-    std::filesystem::create_directory(runtime);
-    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-    {
-        std::ofstream launcher(bin / "dbus-launch");
-        launcher << "#!/bin/sh\necho \"$*\" >>'" << launches.string() << "'\nexit 1\n";
-    }
-    std::filesystem::permissions(bin / "dbus-launch", std::filesystem::perms::owner_all);
+// ("dbus-launch --autolaunch"), and a keyring daemon on it, both left running after the window
+// ends. Qt does so for itself at start, and the window shows SNMPv3, so it would ask the
+// keyring too; a dbus-launch of the test's own records every such start.
+TEST_F(WindowXvfbTest, WithoutASessionBusTheWindowStartsNone) {
+    const fs::path bin = FRoot / "bin";
+    const fs::path runtime = FRoot / "runtime";
+    const fs::path launches = FRoot / "dbus-launch.log";
+    fs::create_directories(bin);
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    std::ofstream(bin / "dbus-launch")
+        << "#!/bin/sh\necho \"$*\" >>'" << launches.string() << "'\nexit 1\n";
+    fs::permissions(bin / "dbus-launch", fs::perms::owner_all);
     const char* path = std::getenv("PATH");
 
-    const test::ProcessResult r = test::runProcess(
-        {"env", "-u", "DBUS_SESSION_BUS_ADDRESS", "xvfb-run", "-a", "-s", "-screen 0 1366x768x24",
-         SNMPWEX_WINDOW_PATH, "--host", "127.0.0.1", "--port", std::to_string(agent.port()),
-         "--version", "3", "--community", "nobody"},
-        {"APPDATA=" + root.string(), "SNMPWEX_SCREENSHOT=" + (root / "window.png").string(),
-         "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime.string(),
-         "PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
-        120s);
+    const test::ProcessResult r =
+        RunWindow("3", "nobody", FRoot / "window.png",
+                  {"APPDATA=" + FRoot.string(), "XDG_RUNTIME_DIR=" + runtime.string(),
+                   "PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
+                  {"env", "-u", "DBUS_SESSION_BUS_ADDRESS"});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_FALSE(std::filesystem::exists(launches)) << "dbus-launch was started: " << [&] {
-        std::ifstream in(launches);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }();
-    std::filesystem::remove_all(root);
+    EXPECT_FALSE(fs::exists(launches)) << "dbus-launch was started: " << ReadText(launches);
 }
 
 // APPDATA naming a file: no data folder can be made. The window starts all the same, runs its
 // test (the picture is taken when it has ended) and leaves nothing behind.
-TEST(WindowXvfbTest, AnUnusableDataFolderLeavesTheWindowWithoutSettingsButWithItsTests) {
-    test::SnmpAgent agent;
-    char pattern[] = "/tmp/snmpwex-window-appdata-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::filesystem::path root = pattern;
-    const std::filesystem::path notAFolder = root / "appdata";
+TEST_F(WindowXvfbTest, AnUnusableDataFolderLeavesTheWindowWithoutSettingsButWithItsTests) {
+    const fs::path notAFolder = FRoot / "appdata";
     std::ofstream(notAFolder) << "a file\n";
-    const std::filesystem::path temporary = root / "tmp";
-    std::filesystem::create_directory(temporary);
+    const fs::path temporary = FRoot / "tmp";
+    fs::create_directory(temporary);
 
-    const test::ProcessResult r = test::runProcess(
-        {"xvfb-run", "-a", "-s", "-screen 0 1366x768x24", SNMPWEX_WINDOW_PATH, "--host",
-         "127.0.0.1", "--port", std::to_string(agent.port()), "--version", "2c", "--community",
-         std::string(test::kCommunity)},
-        {"APPDATA=" + notAFolder.string(), "SNMPWEX_SCREENSHOT=" + (root / "window.png").string(),
-         "QT_QPA_PLATFORM=xcb", "TMPDIR=" + temporary.string()},
-        120s);
+    const test::ProcessResult r =
+        RunWindow("2c", std::string(test::kCommunity), FRoot / "window.png",
+                  {"APPDATA=" + notAFolder.string(), "TMPDIR=" + temporary.string()});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_TRUE(std::filesystem::exists(root / "window.png"));
+    EXPECT_TRUE(fs::exists(FRoot / "window.png"));
     EXPECT_EQ(r.err.find("filesystem error"), std::string::npos) << r.err;
     // The SNMP library's temporary folder of this run is gone with it (Qt may leave its own
     // runtime folder there).
-    for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
+    for (const auto& entry : fs::directory_iterator(temporary)) {
         EXPECT_FALSE(entry.path().filename().string().starts_with("snmpwex"))
             << entry.path().string();
     }
-    std::filesystem::remove_all(root);
 }
 
 }  // namespace
