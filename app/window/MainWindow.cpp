@@ -50,7 +50,6 @@ namespace {
 // first width, then growing by a third of what the window grows beyond it, up to the widest.
 constexpr int kLeftColumnWidth = 392;
 constexpr int kLeftColumnWidestWidth = 640;
-
 }  // namespace
 
 TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSetup aSetup,
@@ -220,6 +219,10 @@ void TMainWindow::RestoreSettings() {
     ShowPassPhrasesIfSnmpv3();
     connect(FControls.version, &QComboBox::currentIndexChanged, this,
             &TMainWindow::ShowPassPhrasesIfSnmpv3);
+    ShowStoreStatus();
+}
+
+void TMainWindow::ShowStoreStatus() {
     const std::string status = FStore.StatusMessage();
     if (!status.empty()) {
         statusBar()->showMessage(QString::fromStdString(status));
@@ -240,10 +243,7 @@ void TMainWindow::ShowPassPhrasesIfSnmpv3() {
     if (FControls.privPass->text().isEmpty()) {
         FControls.privPass->setText(QString::fromStdString(phrases.privPass));
     }
-    const std::string status = FStore.StatusMessage();
-    if (!status.empty()) {
-        statusBar()->showMessage(QString::fromStdString(status));
-    }
+    ShowStoreStatus();
 }
 
 // The window goes without waiting for a running test: it is asked to stop, and the worker

@@ -73,6 +73,7 @@ class TMainWindow : public QMainWindow {
     void PlaceAsStored(const TWindowPlace& aPlace);
     void RestoreSettings();
     void ShowPassPhrasesIfSnmpv3();
+    void ShowStoreStatus();
     // False when the user chose to keep the window open after hearing that the pass phrases
     // cannot be stored.
     bool KeepSettings();

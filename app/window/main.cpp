@@ -102,11 +102,14 @@ int main(int argc, char** argv) {
         // failed start at its first show.
         TProgramLifetime program(dataFolder ? *dataFolder : fallback->Path());
         TPassPhraseKeyring keyring;
-        TSettingsStore settings(dataFolder.value_or(std::filesystem::path()) / "snmpwex.ini",
-                                keyring);
-        TFormStoreOf<TSettingsStore> fileStore(settings);
+        std::optional<TSettingsStore> settings;
+        std::optional<TFormStoreOf<TSettingsStore>> fileStore;
         TUnsavedFormStore unsaved(folderProblem);
-        IFormStore& store = dataFolder ? static_cast<IFormStore&>(fileStore) : unsaved;
+        if (dataFolder) {
+            settings.emplace(*dataFolder / "snmpwex.ini", keyring);
+            fileStore.emplace(*settings);
+        }
+        IFormStore& store = fileStore ? static_cast<IFormStore&>(*fileStore) : unsaved;
         TWindowSetup setup;
         setup.localIps = LocalIps();
         setup.preset = *options.preset;
