@@ -50,7 +50,32 @@ namespace {
 // first width, then growing by a third of what the window grows beyond it, up to the widest.
 constexpr int kLeftColumnWidth = 392;
 constexpr int kLeftColumnWidestWidth = 640;
+// What the window opens wider than a whole log line needs, where the screen has the room, so
+// that the fields show longer names and addresses too.
+constexpr int kFieldsGrowth = 300;
 }  // namespace
+
+// The left column: as wide as the window asks (SetWidth), and narrower, down to the design
+// width, while the window is being made smaller than that allows.
+class TLeftColumn : public QWidget {
+  public:
+    explicit TLeftColumn(QWidget* aParent) : QWidget(aParent) {
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    }
+    void SetWidth(int aWidth) {
+        if (aWidth != FWidth) {
+            FWidth = aWidth;
+            updateGeometry();
+        }
+    }
+    QSize sizeHint() const override { return {FWidth, QWidget::sizeHint().height()}; }
+    QSize minimumSizeHint() const override {
+        return {kLeftColumnWidth, QWidget::minimumSizeHint().height()};
+    }
+
+  private:
+    int FWidth = kLeftColumnWidth;
+};
 
 TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSetup aSetup,
                          QWidget* aParent)
@@ -65,14 +90,13 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
     auto* columns = new QHBoxLayout(central);
     columns->setContentsMargins(6, 6, 6, 6);
     columns->setSpacing(6);
-    FLeftColumn = new QWidget(central);
+    FLeftColumn = new TLeftColumn(central);
     auto* left = new QVBoxLayout(FLeftColumn);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(6);
     left->addWidget(NewSettingsGroup(FControls, FSetup.localIps, FLeftColumn));
     left->addWidget(NewRequestGroup(FControls, FLeftColumn));
     left->addStretch(1);
-    FLeftColumn->setFixedWidth(kLeftColumnWidth);
     columns->addWidget(FLeftColumn);
     columns->addWidget(NewRunGroup(FControls, central), 1);
     setCentralWidget(central);
@@ -121,7 +145,8 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
 
 // The log pane's width grows one for one with the window's while the left column keeps its
 // width, so one measurement at the design size tells the width a whole line needs. Measured
-// at the first show, when the window's children have been laid out.
+// at the first show, when the window's children have been laid out. Room the screen has
+// beyond that goes in part to the left column's fields too (see resizeEvent).
 void TMainWindow::OpenWideEnoughForALogLine() {
     const QFontMetrics metrics(FControls.log->font());
     const int margins = 2 * static_cast<int>(FControls.log->document()->documentMargin());
@@ -132,19 +157,20 @@ void TMainWindow::OpenWideEnoughForALogLine() {
     const int text =
         log->width() - 2 * log->frameWidth() - log->verticalScrollBar()->sizeHint().width();
     int width = kClientSize.width() + std::max(0, line - text);
+    int room = width + kFieldsGrowth;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         // Room for the frame, which the window system adds around the client area.
         constexpr int kFrameAllowance = 16;
-        width = std::min(width, screen->availableGeometry().width() - kFrameAllowance);
+        room = screen->availableGeometry().width() - kFrameAllowance;
     }
-    FFirstWidth = std::max(width, kClientSize.width());
-    resize(FFirstWidth, kClientSize.height());
+    FFirstWidth = std::max(std::min(width, room), kClientSize.width());
+    resize(std::max(std::min(width + kFieldsGrowth, room), FFirstWidth), kClientSize.height());
 }
 
 void TMainWindow::resizeEvent(QResizeEvent* aEvent) {
     QMainWindow::resizeEvent(aEvent);
     const int grown = std::max(0, width() - FFirstWidth);
-    FLeftColumn->setFixedWidth(std::min(kLeftColumnWidth + grown / 3, kLeftColumnWidestWidth));
+    FLeftColumn->SetWidth(std::min(kLeftColumnWidth + grown / 3, kLeftColumnWidestWidth));
 }
 
 TMainWindow::~TMainWindow() {

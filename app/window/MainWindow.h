@@ -20,6 +20,7 @@ class QProgressBar;
 namespace snmpwex::window {
 
 class IFormStore;
+class TLeftColumn;
 class TFormRules;
 class TTestController;
 class TWindowHost;
@@ -95,7 +96,7 @@ class TMainWindow : public QMainWindow {
     // Declared before the controller: the worker thread ends before the host goes.
     std::unique_ptr<TWindowHost> FHost;
     std::unique_ptr<TTestController> FTests;
-    QWidget* FLeftColumn = nullptr;
+    TLeftColumn* FLeftColumn = nullptr;
     std::optional<TWindowPlace> FStoredPlace;
     int FFirstWidth = kClientSize.width();
     bool FPassPhrasesShown = false;

@@ -906,6 +906,23 @@ TEST(WindowFormTest, TheWindowsPlaceIsKeptAndTakenBackWhileItFitsAScreen) {
     }
 }
 
+// Up to the first width the room goes to the log pane; beyond it the fields get a share too,
+// and at the smallest size everything still fits.
+TEST(WindowFormTest, WidthBeyondTheFirstGoesPartlyToTheFields) {
+    ShownWindow w;
+    const TFormControls& c = w.controls();
+    const int address = c.address->width();
+    const int log = c.log->width();
+    w.window().resize(w.window().width() + 300, w.window().height());
+    ASSERT_TRUE(WaitUntil([&] { return c.address->width() > address; }));
+    EXPECT_GE(c.address->width(), address + 90);
+    EXPECT_GE(c.log->width(), log + 180);
+    w.window().resize(TMainWindow::kMinimumSize);
+    ASSERT_TRUE(WaitUntil([&] { return c.log->width() < log; }));
+    EXPECT_LE(w.window().minimumSizeHint().width(), TMainWindow::kMinimumSize.width());
+    EXPECT_GT(c.address->width(), 0);
+}
+
 TEST(WindowFormTest, ATimeOutOfZeroIsNotOffered) {
     TFormSettings stored;
     stored.timeout = 0;
