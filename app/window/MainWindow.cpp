@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -109,6 +110,10 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
     // Shown while a test runs.
     FProgressBar->setVisible(false);
     statusBar()->addPermanentWidget(FProgressBar);
+    // How the settings are kept stays in view between tests; a test's progress text covers it
+    // only while the test runs.
+    FStoreStatus = new QLabel(this);
+    statusBar()->addWidget(FStoreStatus, 1);
     BuildMenus();
 
     FRules = new TFormRules(FControls, this);
@@ -248,11 +253,12 @@ void TMainWindow::RestoreSettings() {
     ShowStoreStatus();
 }
 
+QString TMainWindow::StoreStatus() const {
+    return FStoreStatus->text();
+}
+
 void TMainWindow::ShowStoreStatus() {
-    const std::string status = FStore.StatusMessage();
-    if (!status.empty()) {
-        statusBar()->showMessage(QString::fromStdString(status));
-    }
+    FStoreStatus->setText(QString::fromStdString(FStore.StatusMessage()));
 }
 
 void TMainWindow::ShowPassPhrasesIfSnmpv3() {

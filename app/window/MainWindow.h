@@ -15,6 +15,7 @@
 #include "app/window/WindowDialogs.h"
 #include "app/window/WindowOptions.h"
 
+class QLabel;
 class QProgressBar;
 
 namespace snmpwex::window {
@@ -54,6 +55,8 @@ class TMainWindow : public QMainWindow {
     const TFormControls& Controls() const { return FControls; }
     TTestController& Tests() { return *FTests; }
     QProgressBar* ProgressBar() const { return FProgressBar; }
+    // The status bar's line about how the settings are kept (empty when all is well).
+    QString StoreStatus() const;
 
   signals:
     // The first show is complete: settings restored and the start-up result reported.
@@ -93,6 +96,7 @@ class TMainWindow : public QMainWindow {
     TRunnerSettingsReader FReader{FControls};
     TFormRules* FRules = nullptr;
     QProgressBar* FProgressBar = nullptr;
+    QLabel* FStoreStatus = nullptr;
     // Declared before the controller: the worker thread ends before the host goes.
     std::unique_ptr<TWindowHost> FHost;
     std::unique_ptr<TTestController> FTests;

@@ -806,9 +806,13 @@ TEST(WindowFormTest, StatusBarTellsHowTheSettingsAreKept) {
     test::MemoryFormStore keyringless;
     keyringless.status = "SNMPv3 pass phrases are not saved: no keyring available";
     ShownWindow w(keyringless);
-    EXPECT_EQ(Str(w.window().statusBar()->currentMessage()), keyringless.status);
+    EXPECT_EQ(Str(w.window().StoreStatus()), keyringless.status);
+    // It stays in view after a test, whose own text covers it only while the test runs.
+    ASSERT_TRUE(w.RunTest());
+    EXPECT_EQ(Str(w.window().StoreStatus()), keyringless.status);
+    EXPECT_EQ(Str(w.window().statusBar()->currentMessage()), "");
     ShownWindow quiet;
-    EXPECT_EQ(Str(quiet.window().statusBar()->currentMessage()), "");
+    EXPECT_EQ(Str(quiet.window().StoreStatus()), "");
 }
 
 TEST(WindowFormTest, SettingsThatCannotBeKeptAreReportedOnClose) {
