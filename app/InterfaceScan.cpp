@@ -264,12 +264,13 @@ void scanInterfaces(TRunner& aRunner) {
     // reload their SNMPv3 library instance again, and every reload leaves some of Net-SNMP's
     // memory behind for good. The scan's own first request has had its fresh instance.
     aRunner.OverrideSetting(kKeyReload, false);
+    const TScanCut cut = ScanCutOf(aRunner, *check);
     aRunner.plain("Result: " + MessageDisplayText(message->Msg()));
     // A scan that failed (the device did not answer, a walk step failed) read nothing.
-    if (message->ErrorCode() != 0) {
+    if (message->ErrorCode() != 0 && cut != TScanCut::scStopped) {
         aRunner.NoteFailedRead();
     }
-    ReportScanCut(aRunner, check->Cut());
+    ReportScanCut(aRunner, cut);
 
     // The scan leaves no table behind when it failed; that reads as "no interfaces".
     std::vector<std::vector<std::string>> rows = message->ResultRows();
@@ -294,7 +295,7 @@ void scanInterfaces(TRunner& aRunner) {
         aRunner.plain(line);
     }
 
-    if (check->Cut() == TScanCut::scStopped) {
+    if (cut == TScanCut::scStopped) {
         return;
     }
     aRunner.plain("");

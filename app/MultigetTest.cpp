@@ -9,6 +9,7 @@
 #include "app/Runner.h"
 #include "snmpclient/SNMPNet.h"
 #include "snmpclient/SnmpKeys.h"
+#include "snmpclient/VariableDecoder.h"
 
 namespace snmpwex {
 
@@ -78,6 +79,7 @@ void multigetTest(TRunner& aRunner, std::int64_t aIndex) {
     aRunner.info("Single Get counter " + std::to_string(aIndex));
     std::string value;
     const std::int32_t single = net->Get(rounds.front().oids.front(), value, true);
+    aRunner.EndIfStopped();
     if (single != 0) {
         aRunner.NoteFailedRead();
     }
@@ -95,13 +97,14 @@ void multigetTest(TRunner& aRunner, std::int64_t aIndex) {
         std::vector<std::string> values;
         std::vector<std::string> results;
         const std::int32_t code = net->Get(round.oids, values, results, true, false, false);
+        aRunner.EndIfStopped();
         if (code != 0) {
             aRunner.NoteFailedRead();
         }
         aRunner.info("Result: " + std::to_string(code));
         for (std::size_t i = 0; i < round.oids.size(); ++i) {
             const std::string result = i < results.size() ? results[i] : std::string();
-            const std::string text = i < values.size() ? values[i] : std::string();
+            const std::string text = i < values.size() ? DeviceText(values[i]) : std::string();
             aRunner.info(round.oids[i] + ": " + result + " / " + text);
         }
     }

@@ -27,9 +27,6 @@ constexpr std::size_t kColumnName = eName;
 constexpr std::size_t kColumnUnits = eUnits;
 constexpr std::size_t kColumnKind = eKind;
 constexpr std::size_t kColumnDataType = eDataType;
-// The window's table of library entries: a new property has one column, 17 more make the
-// basic group of the prop-row form.
-constexpr std::int32_t kOidTableExtraColumns = 17;
 // The scan's failure text when it found nothing and the device did answer.
 constexpr const char* kNothingFound = "#O49";
 
@@ -88,7 +85,9 @@ void LoadLibraryEntries(TRunner& aRunner, const std::string& aPath) {
         aRunner.plain("Library not fully read: " + std::string(e.what()));
     }
     THalProperty& table = aRunner.OverrideTable(kKeyOid);
-    table.AddColumns(kOidTableExtraColumns);
+    // The full row form (a new property has one column): the basic group alone would leave
+    // out each entry's display hint, data type, formats and options.
+    table.AddColumns(TOidData::getTransferSize() - 1);
     for (int i = 0; i < library.Getcount(); ++i) {
         const std::int32_t row = table.AddRow();
         library.GetOidData(i)->SaveToPropRow(table, row);
@@ -126,11 +125,15 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
     auto message = std::make_unique<TQorMetaCheckResultMessage>();
     check->MetaWork(data, *message);
 
-    const TOidLibScanEnd end = OidLibScanEnd(*check, *message, data[kKeyOid].RowCount() > 0);
+    const TScanCut cut = ScanCutOf(aRunner, *check);
+    // A request that Stop gave up is no error of the device's.
+    const TOidLibScanEnd end = cut == TScanCut::scStopped
+                                   ? TOidLibScanEnd{}
+                                   : OidLibScanEnd(*check, *message, data[kKeyOid].RowCount() > 0);
     if (!end.errorLine.empty()) {
         aRunner.plain(end.errorLine);
     }
-    ReportScanCut(aRunner, check->Cut());
+    ReportScanCut(aRunner, cut);
     const std::vector<std::vector<std::string>> rows = message->ResultRows();
 
     aRunner.plain("");
@@ -148,7 +151,7 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
         aRunner.plain(Cell(row, kColumnOid) + ": " + Cell(row, kColumnName) +
                       OidLibFoundDetails(row));
     }
-    if (check->Cut() == TScanCut::scStopped) {
+    if (cut == TScanCut::scStopped) {
         return;
     }
     aRunner.plain("");

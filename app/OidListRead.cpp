@@ -10,6 +10,7 @@
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/SNMPNet.h"
+#include "snmpclient/VariableDecoder.h"
 #include "snmpconst/SnmpResultCodes.h"
 
 namespace snmpwex {
@@ -39,7 +40,7 @@ void ReadOidList(TRunner& aRunner, const std::vector<std::string>& aOids) {
             }
             const std::int32_t result = entry->snmpresult();
             aRunner.info(entry->oid() + ": Result= " + std::to_string(result) + " Value=" +
-                         (result == kSNMPResultSuccess ? entry->getStringOldSchool()
+                         (result == kSNMPResultSuccess ? DeviceText(entry->getStringOldSchool())
                                                        : SnmpResultDisplayText(result)));
         }
     }

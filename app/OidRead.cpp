@@ -16,6 +16,7 @@
 #include "framework/QorMessages.h"
 #include "snmpclient/LocalIpChoice.h"
 #include "snmpclient/SNMPObject.h"
+#include "snmpclient/VariableDecoder.h"
 #include "values/FormatSettings.h"
 
 namespace snmpwex {
@@ -78,7 +79,7 @@ std::string ValueText(TReadAs aReadAs, const TQorCheckResultMessage& aMessage) {
         case TReadAs::raNone:
             break;
     }
-    return MessageDisplayText(msg);
+    return MessageDisplayText(DeviceText(msg));
 }
 
 }  // namespace

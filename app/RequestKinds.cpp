@@ -14,6 +14,13 @@ std::map<TRequestKind, TRequestHandler> BuiltInRequestKinds() {
     return kinds;
 }
 
+TScanCut ScanCutOf(const TRunner& aRunner, const TQorCheckMetaSNMP& aCheck) {
+    if (aCheck.Cut() == TScanCut::scNone && aRunner.StopRequested()) {
+        return TScanCut::scStopped;
+    }
+    return aCheck.Cut();
+}
+
 void ReportScanCut(TRunner& aRunner, TScanCut aCut) {
     switch (aCut) {
         case TScanCut::scNone:

@@ -26,6 +26,9 @@ void AttachScanToRunner(TRunner& aRunner, TScanCheck& aCheck) {
     aCheck.SetRowLimit(aRunner.Settings().scanRowLimit);
 }
 
+// How the scan ended early, if it did. Stop counts also when it gave up a request before the
+// scan looked for it: the scan then took the stopped request for its end.
+TScanCut ScanCutOf(const TRunner& aRunner, const TQorCheckMetaSNMP& aCheck);
 // The log line of a scan that ended early. A scan cut at the row limit read the device only in
 // part, which counts as a failed read.
 void ReportScanCut(TRunner& aRunner, TScanCut aCut);

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "app/HostResolution.h"
 #include "app/OidListRead.h"
 #include "app/OidRead.h"
 #include "app/RequestKinds.h"
@@ -18,6 +19,7 @@
 #include "framework/FrameworkKeys.h"
 #include "framework/PlatformPaths.h"
 #include "framework/QorTime.h"
+#include "snmpclient/RequestStop.h"
 #include "snmpclient/SNMPConfig.h"
 #include "snmpclient/SnmpKeys.h"
 #include "values/TextTrim.h"
@@ -31,6 +33,8 @@ namespace snmpwex {
 namespace {
 
 constexpr const char* kNewTestLine = "----------------------- New Test -----------------------";
+// The cancel line of a request kind without one of its own.
+constexpr const char* kTestCanceledLine = "Test canceled by user";
 
 // Clears a flag when its scope ends, however it ends.
 class TFlagGuard {
@@ -147,6 +151,8 @@ bool TRunner::work(const TRunnerSettings& aSettings) {
     FFailedReads = 0;
     std::string raised;
     bool running = false;
+    // Every request this thread sends during the test gives up its wait on Stop.
+    const TRequestStopScope requestStop([this] { return FStop.IsRequested(); });
     try {
         if (Trimmed(FSettings.address).empty()) {
             showError("Empty device address", "Please enter a valid address in 'Device IP'.");
@@ -163,12 +169,18 @@ bool TRunner::work(const TRunnerSettings& aSettings) {
             // Every request kind reads the address from here on: blanks around it would
             // reach name resolution in some and not in others.
             FSettings.address = Trimmed(FSettings.address);
+            // An IPv6 address can only be reached over IPv6, whatever the switch says.
+            FSettings.ipv6 = FSettings.ipv6 || IsIpv6Literal(FSettings.address);
             fillSettings();
             const auto it = FRequests.find(FSettings.request);
             if (it == FRequests.end()) {
                 throw std::logic_error("This request kind is not available in this program.");
             }
             it->second(*this);
+        }
+    } catch (const TTestStopped& stopped) {
+        if (!stopped.reported) {
+            info(kTestCanceledLine);
         }
     } catch (const std::exception& e) {
         raised = e.what();
@@ -251,16 +263,31 @@ THalProperty& TRunner::OverrideTable(std::string_view aKey) {
 // --- the reads that several request kinds share ----------------------------------------------
 
 std::string TRunner::readOid(const std::string& aOid) {
-    return ReadOid(*this, FReadHooks, aOid);
+    std::string value = ReadOid(*this, FReadHooks, aOid);
+    EndIfStopped();
+    return value;
 }
 
 void TRunner::walk(const std::string& aRoot) {
-    TFlagGuard running(walkRunning);
-    Walk(*this, aRoot);
+    {
+        TFlagGuard running(walkRunning);
+        Walk(*this, aRoot);
+    }
+    // The walk logged its own cancel line.
+    if (StopRequested()) {
+        throw TTestStopped{.reported = true};
+    }
 }
 
 void TRunner::multiGet(const std::vector<std::string>& aOids) {
     ReadOidList(*this, aOids);
+    EndIfStopped();
+}
+
+void TRunner::EndIfStopped() const {
+    if (StopRequested()) {
+        throw TTestStopped{};
+    }
 }
 
 // --- progress and events ---------------------------------------------------------------------

@@ -29,6 +29,14 @@ std::string DefaultRunnerCaption();
 // The program's version number ("0.1.0").
 std::string ProgramVersion();
 
+// Raised to end the running test once Stop was pressed: the runner catches it and logs "Test
+// canceled by user", unless the request kind logged a cancel line of its own (reported).
+// Deliberately no std::exception: handlers that log and go on after an error must not take
+// it for one.
+struct TTestStopped {
+    bool reported = false;
+};
+
 class TRunner;
 // One request kind: everything of its branch of the test run, title line included.
 using TRequestHandler = std::function<void(TRunner& aRunner)>;
@@ -115,10 +123,13 @@ class TRunner {
     // The local date and time as the timed lines show it.
     std::string LocalDateTime() { return FClock->LocalDateTime(); }
 
-    // The Stop button. Safe from any thread; lives until the end of the running test. The
-    // walk ends on it, waits (a script's sleep) end early.
+    // The Stop button. Safe from any thread; lives until the end of the running test. It
+    // ends the test within a fraction of a second: a request in flight is given up, waits (a
+    // script's sleep) end early, and the reads raise TTestStopped.
     void RequestStop() noexcept { FStop.Request(); }
     bool StopRequested() const noexcept { return FStop.IsRequested(); }
+    // Raises TTestStopped when Stop was pressed: the test ends here.
+    void EndIfStopped() const;
     // For hosts that must raise Stop from a signal handler.
     TStopSignal& Stop() noexcept { return FStop; }
     bool IsWalkRunning() const { return walkRunning.load(); }

@@ -166,8 +166,11 @@ TScriptRunner::TScriptRunner(TRunner& aRunner)
 
 void TScriptRunner::runScript(const std::vector<std::string>& aLines) {
     for (const std::string& line : aLines) {
+        FRunner.EndIfStopped();
         try {
             RunLine(line);
+        } catch (const TTestStopped&) {
+            throw;
         } catch (const std::exception& e) {
             FRunner.info(line + ": " + e.what());
         } catch (...) {

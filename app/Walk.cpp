@@ -12,6 +12,7 @@
 #include "snmpclient/LocalIpChoice.h"
 #include "snmpclient/SNMPNet.h"
 #include "snmpclient/SnmpKeys.h"
+#include "snmpclient/VariableDecoder.h"
 #include "snmpconst/SnmpResultCodes.h"
 
 namespace snmpwex {
@@ -94,7 +95,7 @@ void Walk(TRunner& aRunner, const std::string& aRoot) {
     while (code == kSNMPResultSuccess && InSubtree(root, current.oid) &&
            Follows(previous, current.oid) && !aRunner.StopRequested()) {
         aRunner.WalkProgress(++variables, started, false);
-        std::string line = current.oid + " = \"" + current.value + "\"";
+        std::string line = current.oid + " = \"" + DeviceText(current.value) + "\"";
         if (!aRunner.hideDataType()) {
             line += " [" + TSNMPObject::SnmpDatatypeToString(current.type) + "]";
         }
@@ -119,7 +120,9 @@ void Walk(TRunner& aRunner, const std::string& aRoot) {
             " after " + previous + ", Please contact device manufacturer for support");
         return;
     }
-    if (const std::optional<std::string> end = WalkEndLine(code)) {
+    // A request that Stop gave up has no end of its own to tell.
+    if (const std::optional<std::string> end =
+            code == kSNMPResultStopped ? std::nullopt : WalkEndLine(code)) {
         // noSuchInstance reads as the end of the subtree, not as a failure.
         if (code != kSNMPResultNoSuchInstance) {
             aRunner.NoteFailedRead();

@@ -14,6 +14,7 @@
 #include "oidlib/OidFile.h"
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/QorSNMPException.h"
+#include "snmpclient/VariableDecoder.h"
 #include "snmpconst/QorSNMPUtils.h"
 #include "snmpconst/SnmpResultCodes.h"
 #include "values/FormatSettings.h"
@@ -74,6 +75,20 @@ void TQorCheckOidscan::Info(const std::string& msg) {
         FScanProgress(msg);
     }
 }
+
+namespace {
+
+// A value as the scan shows it: under the display hint its library entry names, else as the
+// device sent it.
+std::string ShownValue(const TOidData& aEntry, const TOIDValue& aValue) {
+    // The answer replaced the value's own hint with the device's (none).
+    if (!aEntry.displayHint.empty() && aEntry.displayHint != kTextHint) {
+        return aValue.getString(TQorSNMPUtils::fromDisplayHintString(aEntry.displayHint));
+    }
+    return DeviceText(aValue.getStringOldSchool());
+}
+
+}  // namespace
 
 std::unique_ptr<TOidData> TQorCheckOidscan::completeEntry(const TOidData& entry,
                                                           const TOIDValue& value) {
@@ -346,7 +361,7 @@ void TQorCheckOidscan::Scan(THalPropertyMap& Data, TQorMetaCheckResultMessage& R
                 }
                 ++fcounter;
                 const std::string suffix = "." + std::string(SubtreeSuffix(value.oid(), entry.oid));
-                Info("Oidscan: " + suffix + " " + value.getStringOldSchool());
+                Info("Oidscan: " + suffix + " " + ShownValue(entry, value));
 
                 std::unique_ptr<TOidData> row = completeEntry(entry, value);
                 row->name = oidstr(row->name, suffix);

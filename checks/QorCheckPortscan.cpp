@@ -15,6 +15,7 @@
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/QorSNMPException.h"
 #include "snmpclient/SnmpKeys.h"
+#include "snmpclient/VariableDecoder.h"
 #include "snmpconst/SnmpResultCodes.h"
 #include "values/FormatSettings.h"
 #include "values/TextCase.h"
@@ -394,6 +395,24 @@ TQorCheckPortscan::TCounterChoice TQorCheckPortscan::ChooseCounters(const TCount
     return {};
 }
 
+// ifSpeed at its largest value means "faster than this column can say": ifHighSpeed (in Mbit/s)
+// then tells the speed. Kept as it is when the device has no ifHighSpeed for the interface.
+std::int64_t TQorCheckPortscan::SpeedInBits(const std::string& aIndex, bool aUses64,
+                                            std::int64_t aRaw) {
+    if (aUses64) {
+        return MegabitsToBits(aRaw);
+    }
+    if (aRaw != kSaturatedIfSpeed) {
+        return aRaw;
+    }
+    std::string text;
+    if (FSNMPObject->Get(Child(kIfHighSpeed, aIndex), text, true) != 0) {
+        return aRaw;
+    }
+    const std::int64_t megabits = IntegerOf(text).value_or(0);
+    return megabits > 0 ? MegabitsToBits(megabits) : aRaw;
+}
+
 void TQorCheckPortscan::ReadDetails(THalProperty& aTable, const std::string& aIndex, bool aUses64) {
     // Type, status and speed in one request.
     TOIDValueList values;
@@ -409,7 +428,7 @@ void TQorCheckPortscan::ReadDetails(THalProperty& aTable, const std::string& aIn
         FRow, kColumnOperStatus,
         std::to_string(ZeroOutside(ListedInteger(values, kDetailStatus), kMaxOperStatus)));
     const std::int64_t rawSpeed = ListedInteger(values, speedKey).value_or(0);
-    const std::int64_t speed = aUses64 ? MegabitsToBits(rawSpeed) : rawSpeed;
+    const std::int64_t speed = SpeedInBits(aIndex, aUses64, rawSpeed);
     aTable.SetData(FRow, kColumnSpeed, std::to_string(speed));
     aTable.SetData(FRow, kColumnSpeedText, formatSpeed(speed));
 }
@@ -454,9 +473,10 @@ void TQorCheckPortscan::WriteNameSource(THalProperty& aTable, const TOIDValueLis
     const TOIDValue& entry = *aValues.GetItem(position);
     // A failed read leaves an error text in the value, which is no name: it shows in neither
     // column.
-    const std::string text = entry.snmpresult() == kSNMPResultSuccess
-                                 ? std::string(TrimTextRight(entry.getStringOldSchool()))
-                                 : std::string();
+    const std::string text =
+        entry.snmpresult() == kSNMPResultSuccess
+            ? std::string(TrimTextRight(DeviceText(entry.getStringOldSchool())))
+            : std::string();
     aTable.SetData(FRow, kColumnNameSourceText, text);
     if (!text.empty()) {
         aTable.SetData(FRow, kColumnIndex, aTable.Data(FRow, kColumnIndex) + ":" + Trimmed(text));
@@ -497,6 +517,8 @@ std::string TQorCheckPortscan::lookupPortValue(const std::string& aKey, const st
     } else {
         result = FSNMPObject->Get(aOid, text, true);
     }
+    // Names and descriptions reach the log: a binary one shows as its bytes.
+    text = DeviceText(text);
     if (result != 0) {
         return {};
     }
@@ -582,7 +604,7 @@ std::string TQorCheckPortscan::buildPortName(const std::string& aTemplate,
                 const std::string text = lookupPortValue(
                     kListSpeed, Child(aUses64 ? kIfHighSpeed : kIfSpeed, aIndex), aList);
                 const std::int64_t raw = IntegerOf(text).value_or(0);
-                name += formatSpeed(aUses64 ? MegabitsToBits(raw) : raw);
+                name += formatSpeed(SpeedInBits(aIndex, aUses64, raw));
                 aDiag += "\r\nScan ifspeed ->";
             } else if (token == "ifsensor") {
                 name += aSensor;

@@ -34,6 +34,8 @@ inline constexpr const char* kIfName = "1.3.6.1.2.1.31.1.1.1.1";
 inline constexpr const char* kIfHCInOctets = "1.3.6.1.2.1.31.1.1.1.6";
 inline constexpr const char* kIfHCOutOctets = "1.3.6.1.2.1.31.1.1.1.10";
 inline constexpr const char* kIfHighSpeed = "1.3.6.1.2.1.31.1.1.1.15";
+// The ifSpeed of an interface faster than 4,294,967,295 bit/s (IF-MIB).
+inline constexpr std::int64_t kSaturatedIfSpeed = 4294967295;
 inline constexpr const char* kIfAlias = "1.3.6.1.2.1.31.1.1.1.18";
 
 // Columns of "metaresult", one row per accepted interface in walk order.
@@ -163,6 +165,8 @@ class TQorCheckPortscan : public TQorCheckMetaSNMP {
     static TCounterChoice ChooseCounters(const TCounterReads& aReads64,
                                          const TCounterReads& aReads32);
     void ReadDetails(THalProperty& aTable, const std::string& aIndex, bool aUses64);
+    // An interface's speed in bit/s from its ifHighSpeed (aUses64) or ifSpeed value aRaw.
+    std::int64_t SpeedInBits(const std::string& aIndex, bool aUses64, std::int64_t aRaw);
     void ReadAlias(THalProperty& aTable, const std::string& aIndex);
     void ReadName(THalProperty& aTable, const std::string& aIndex, bool aUses64);
     void WriteNameSource(THalProperty& aTable, const TOIDValueList& aValues,

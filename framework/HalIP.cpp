@@ -1,6 +1,7 @@
 #include "framework/HalIP.h"
 
 #include <arpa/inet.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,10 +14,18 @@
 namespace snmpwex {
 
 std::optional<THalIP> THalIP::Parse(std::string_view aText) {
-    const std::string text(aText);
     THalIP ip;
+    const std::size_t percent = aText.find('%');
+    if (percent != std::string_view::npos) {
+        ip.Zone = std::string(aText.substr(percent + 1));
+        aText = aText.substr(0, percent);
+        if (ip.Zone.empty()) {
+            return std::nullopt;
+        }
+    }
+    const std::string text(aText);
     in_addr v4{};
-    if (::inet_pton(AF_INET, text.c_str(), &v4) == 1) {
+    if (ip.Zone.empty() && ::inet_pton(AF_INET, text.c_str(), &v4) == 1) {
         std::memcpy(ip.Bytes.data(), &v4, 4);
         ip.Assigned = true;
         return ip;
@@ -45,6 +54,10 @@ std::optional<THalIP> THalIP::FromSockaddr(const sockaddr* aAddr) {
         std::memcpy(&in6, aAddr, sizeof in6);
         std::memcpy(ip.Bytes.data(), &in6.sin6_addr, 16);
         ip.IsIPv6 = true;
+        char zone[IF_NAMESIZE] = {};
+        if (in6.sin6_scope_id != 0 && ::if_indextoname(in6.sin6_scope_id, zone) != nullptr) {
+            ip.Zone = zone;
+        }
     } else {
         return std::nullopt;
     }
@@ -58,7 +71,7 @@ std::string THalIP::ToString() const {
     }
     char buf[INET6_ADDRSTRLEN] = {};
     ::inet_ntop(IsIPv6 ? AF_INET6 : AF_INET, Bytes.data(), buf, sizeof buf);
-    return buf;
+    return Zone.empty() ? std::string(buf) : std::string(buf) + "%" + Zone;
 }
 
 THalIP ResolveHostAddress(const std::string& aHost, bool aIpv6) {

@@ -17,12 +17,15 @@ struct THalIP {
     std::array<std::uint8_t, 16> Bytes{};
     // False for the empty value (nothing set).
     bool Assigned = false;
+    // The interface of a link-local IPv6 address ("eth0" of "fe80::1%eth0"); empty otherwise.
+    std::string Zone;
 
-    // Parses a numeric IPv4 or IPv6 address; nothing for anything else.
+    // Parses a numeric IPv4 or IPv6 address, an IPv6 one with its "%zone"; nothing for
+    // anything else.
     static std::optional<THalIP> Parse(std::string_view aText);
     // From a socket address of family AF_INET or AF_INET6; nothing for other families.
     static std::optional<THalIP> FromSockaddr(const sockaddr* aAddr);
-    // Numeric text; empty for the empty value.
+    // Numeric text, an IPv6 zone as "%zone"; empty for the empty value.
     std::string ToString() const;
 
     bool operator==(const THalIP&) const = default;

@@ -16,6 +16,7 @@
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/QorSNMPException.h"
+#include "snmpclient/RequestStop.h"
 #include "snmpclient/SNMPSecurity.h"
 #include "snmpclient/SNMPSessionCache.h"
 #include "snmpclient/SessionReadAhead.h"
@@ -600,6 +601,8 @@ class TSNMPNet::TAttempt {
     netsnmp_session Session;
     TAttemptState State = TAttemptState::PreparingRecord;
     TAttemptOutcome Outcome;
+    // Stop ended the exchange, and the library closed the session with it.
+    bool SessionClosed = false;
     // The OIDs put into the request, as the agent must name them in a GET's answer; one per
     // value of the list, empty for a value that could not be added.
     std::vector<std::string> AskedOids;
@@ -622,6 +625,7 @@ class TSNMPNet::TAttempt {
     // False when Net-SNMP refuses the pass phrase.
     template <std::size_t N>
     bool MakeKey(const std::string& aPassPhrase, u_char (&aKey)[N], std::size_t& aKeyLength);
+    bool DiscoverEngine();
     void* OpenSession();
     void ReportOpenFailure();
     void ExchangeOnSession(void* aHandle);
@@ -666,10 +670,82 @@ void TSNMPNet::TAttempt::RunSteps() {
     if (keyResult != kSNMPResultSuccess) {
         SetResult(keyResult, "#N");
         Log(" Init: Error " + std::to_string(keyResult));
+    } else if (!DiscoverEngine()) {
+        // Stop or no answer: the result is set.
     } else if (void* handle = OpenSession(); handle != nullptr) {
         ExchangeOnSession(handle);
     }
     State = TAttemptState::Finished;
+}
+
+// The library finds an unknown SNMPv3 engine inside the first send, in an exchange nothing can
+// interrupt (a silent device holds it for the whole time-out and retries). Under a stop query
+// the engine is found here first, by the same probe (an empty GET without authentication that
+// draws a report naming the engine), on an exchange Stop ends; the session then opens with the
+// engine known, as for a peer that answered before. False when the attempt ends here.
+bool TSNMPNet::TAttempt::DiscoverEngine() {
+    if (Config.Version != snmpverV3 || TookAhead || !HasRequestStop() ||
+        LookupEngineIds(Record.Peer)) {
+        return true;
+    }
+    netsnmp_session probe = Session;
+    probe.securityName = nullptr;
+    probe.securityNameLen = 0;
+    probe.securityLevel = SNMP_SEC_LEVEL_NOAUTH;
+    probe.securityAuthProto = nullptr;
+    probe.securityAuthProtoLen = 0;
+    probe.securityPrivProto = nullptr;
+    probe.securityPrivProtoLen = 0;
+    probe.securityAuthKeyLen = 0;
+    probe.securityPrivKeyLen = 0;
+    explicit_bzero(probe.securityAuthKey, sizeof probe.securityAuthKey);
+    explicit_bzero(probe.securityPrivKey, sizeof probe.securityPrivKey);
+    void* handle = nullptr;
+    {
+        std::lock_guard guard(SessionOpenLock());
+        handle = hsw_snmp_sess_open(Index, &probe);
+    }
+    if (handle == nullptr) {
+        return true;  // the session's own open tells why
+    }
+    TSessionHolder opened(Index, handle);
+    // The open sets the library's own probe up again; only the open session's flag holds.
+    netsnmp_session* openedSession = hsw_snmp_sess_session(Index, handle);
+    TPduHolder request(Index, hsw_snmp_pdu_create(Index, SNMP_MSG_GET));
+    if (openedSession == nullptr || request.Get() == nullptr) {
+        return true;
+    }
+    openedSession->flags |= SNMP_FLAGS_DONT_PROBE;
+    // The probe's own form: an empty user name without authentication. The library frees the
+    // name with the PDU.
+    netsnmp_pdu& pdu = *request.Get();
+    pdu.version = SNMP_VERSION_3;
+    pdu.securityModel = SNMP_SEC_MODEL_USM;
+    pdu.securityLevel = SNMP_SEC_LEVEL_NOAUTH;
+    pdu.securityName = strdup("");
+    pdu.securityNameLen = 0;
+    Log(" Engine discovery: Start");
+    TPduHolder answer(Index);
+    const int status = SynchResponseOrStop(Index, handle, request.Release(), answer.Place(),
+                                           AskRequestStop, nullptr);
+    if (status == HSW_STAT_STOPPED) {
+        opened.Release();
+        SetResult(kSNMPResultStopped, "#N");
+        Log(" Engine discovery: Stopped");
+        return false;
+    }
+    if (answer.Get() != nullptr && answer.Get()->securityEngineIDLen > 0) {
+        NoteEngineIds(Record.Peer, *answer.Get(), std::nullopt);
+        Log(" Engine discovery: Done");
+        return true;
+    }
+    if (status == kStatTimeout) {
+        SetResult(kSNMPResultTimeout, "#N");
+        Log(" Engine discovery: Timeout");
+        return false;
+    }
+    Log(" Engine discovery: Status=" + std::to_string(status));
+    return true;
 }
 
 void TSNMPNet::TAttempt::InitSession() {
@@ -808,7 +884,9 @@ void TSNMPNet::TAttempt::ExchangeOnSession(void* aHandle) {
         }
     }
     State = TAttemptState::ClosingSession;
-    if (closeOnHelper) {
+    if (SessionClosed) {
+        opened.Release();
+    } else if (closeOnHelper) {
         Net.FReadAhead->Close(TOpenedSession{Lease.Release(), opened.Release()});
     } else {
         opened.Close();
@@ -872,11 +950,15 @@ void TSNMPNet::TAttempt::SendAndDecode(TPduHolder& aPdu, void* aHandle) {
     State = TAttemptState::Exchanging;
     TPduHolder response(Index);
     // Net-SNMP takes over the request PDU, whatever the outcome.
-    const int status =
-        hsw_snmp_sess_synch_response(Index, aHandle, aPdu.Release(), response.Place());
+    const int status = SynchResponseOrStop(Index, aHandle, aPdu.Release(), response.Place(),
+                                           HasRequestStop() ? AskRequestStop : nullptr, nullptr);
     State = TAttemptState::Exchanged;
     Log(" SynchResponse[" + handleText + "] Done:  Status=" + std::to_string(status));
-    if (status == kStatSuccess) {
+    if (status == HSW_STAT_STOPPED) {
+        SessionClosed = true;
+        SetResult(kSNMPResultStopped, "#N");
+        Log(" Stopped");
+    } else if (status == kStatSuccess) {
         if (Config.Version == snmpverV3 && response.Get() != nullptr) {
             NoteEngineIds(Record.Peer, *response.Get(), KnownEngine);
         }
@@ -986,6 +1068,10 @@ std::int32_t TSNMPNet::DoRequestValue(TOIDValue& aValue, std::uint8_t aPduType, 
 std::int32_t TSNMPNet::DoRequest(TOIDValueList& aList, std::uint8_t aPduType, bool aSigned,
                                  std::int32_t aMaxRepetitions, std::int32_t aNonRepeaters) {
     const TRequest request{aList, aPduType, aSigned, aMaxRepetitions, aNonRepeaters};
+    if (RequestStopAsked()) {
+        SetAll(aList, "#N", kSNMPResultStopped);
+        return kSNMPResultStopped;
+    }
     std::int32_t result = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const TAttemptOutcome outcome = RunAttempt(attempt, request);
@@ -993,7 +1079,7 @@ std::int32_t TSNMPNet::DoRequest(TOIDValueList& aList, std::uint8_t aPduType, bo
         // The end of the MIB view in a GETBULK answer is an answer, not a failure that a
         // reloaded instance could mend.
         if (outcome.EndRequest || result == 0 || result == kSNMPResultEndOfMibView ||
-            FConfig.Version != snmpverV3) {
+            result == kSNMPResultStopped || FConfig.Version != snmpverV3) {
             break;
         }
     }

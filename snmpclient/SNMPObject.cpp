@@ -106,7 +106,8 @@ void TSNMPObject::PauseAfterAttempt() const {
 std::int32_t TSNMPObject::RetryLoop(const std::function<void(int)>& aBeforeTry,
                                     const std::function<std::int32_t()>& aRequest) {
     std::int32_t result = kSNMPResultTimeout;
-    for (int attempt = 1; result < 0 && attempt <= FRetry; ++attempt) {
+    for (int attempt = 1; result < 0 && result != kSNMPResultStopped && attempt <= FRetry;
+         ++attempt) {
         if (aBeforeTry) {
             aBeforeTry(attempt);
         }

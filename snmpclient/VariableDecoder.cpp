@@ -295,6 +295,24 @@ std::string FormatByDisplayHint(const uint8_t* bytes, size_t length, DisplayHint
     }
 }
 
+std::string DeviceText(std::string_view aBytes) {
+    if (ByteHelper::IsValidUtf8(aBytes)) {
+        return std::string(aBytes);
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(aBytes.data());
+    switch (aBytes.size()) {
+        case 4:
+            return FormatByDisplayHint(bytes, aBytes.size(), DisplayHintType::SNMPIPv4);
+        case 6:
+        case 8:
+            return FormatByDisplayHint(bytes, aBytes.size(), DisplayHintType::SNMPMac);
+        case 16:
+            return FormatByDisplayHint(bytes, aBytes.size(), DisplayHintType::SNMPIPv6);
+        default:
+            return FormatByDisplayHint(bytes, aBytes.size(), DisplayHintType::SNMPHexString);
+    }
+}
+
 std::string OidBytesToText(const uint8_t* bytes, size_t length) {
     if (bytes == nullptr || length < sizeof(uint32_t)) {
         return {};

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "snmpconst/DisplayHintType.h"
 #include "values/FormatSettings.h"
@@ -47,6 +48,11 @@ int32_t DecodeVariable(const variable_list* variable, THalVariant& target,
 // Renders length bytes under hint. With SNMPDHUnknown, bytes holding a control character are
 // shown as an IPv4 address (4 bytes), MAC address (6 or 8 bytes) or IPv6 address (16 bytes).
 std::string FormatByDisplayHint(const uint8_t* bytes, size_t length, DisplayHintType hint);
+
+// A device's string value as a person is shown it: well-formed UTF-8 text as it is; any other
+// value as its bytes, never a byte replaced or dropped: IPv4 form for 4 bytes, MAC form for 6
+// and 8, IPv6 for 16 (the automatic display hint), else hexadecimal bytes separated by blanks.
+std::string DeviceText(std::string_view aBytes);
 
 // Reads length div 4 unsigned 32-bit sub-identifiers in machine order and joins them in
 // decimal with "."; empty for fewer than 4 bytes.

@@ -267,6 +267,10 @@ const std::string_view* commonCodeName(std::int32_t code) {
         static constexpr std::string_view kOtherOid = "SNMPERR_OTHEROID";
         return &kOtherOid;
     }
+    if (code == kSNMPResultStopped) {
+        static constexpr std::string_view kStopped = "SNMPERR_STOPPED";
+        return &kStopped;
+    }
     return nullptr;
 }
 

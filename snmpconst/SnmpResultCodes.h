@@ -72,5 +72,7 @@ inline constexpr std::int32_t kSNMPResultGeneratePriv = -2010;
 inline constexpr std::int32_t kSNMPResultNoSession = -2011;
 // The answer to a GET named another OID than the one asked for.
 inline constexpr std::int32_t kSNMPResultOtherOid = -2012;
+// The user stopped the test: the request was given up while waiting, or never sent.
+inline constexpr std::int32_t kSNMPResultStopped = -2013;
 
 }  // namespace snmpwex

@@ -237,37 +237,50 @@ TEndian ByteHelper::toEndian(std::string_view aVal) {
     return TEndian::Little;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at aBytes[i]; 0 when none starts there.
+size_t Utf8SequenceAt(std::string_view aBytes, size_t i) {
+    auto byteAt = [&](size_t k) { return static_cast<uint8_t>(aBytes[k]); };
+    const uint8_t b = byteAt(i);
+    size_t len = 0;
+    uint8_t lo = 0x80;
+    uint8_t hi = 0xBF;  // allowed range of the second byte
+    if (b < 0x80) {
+        return 1;
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
+        len = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        lo = b == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+        hi = b == 0xED ? 0x9F : 0xBF;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        lo = b == 0xF0 ? 0x90 : 0x80;
+        hi = b == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
+    }
+    if (len == 0 || i + len > aBytes.size()) {
+        return 0;
+    }
+    for (size_t k = 1; k < len; ++k) {
+        const uint8_t c = byteAt(i + k);
+        if (k == 1 ? (c < lo || c > hi) : (c < 0x80 || c > 0xBF)) {
+            return 0;
+        }
+    }
+    return len;
+}
+
+}  // namespace
+
 std::string ByteHelper::ToDisplayText(std::string_view aBytes) {
     static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
     std::string result;
     result.reserve(aBytes.size());
     size_t i = 0;
-    const size_t n = aBytes.size();
-    auto byteAt = [&](size_t k) { return static_cast<uint8_t>(aBytes[k]); };
-    while (i < n) {
-        const uint8_t b = byteAt(i);
-        size_t len = 0;
-        uint8_t lo = 0x80;
-        uint8_t hi = 0xBF;  // allowed range of the second byte
-        if (b < 0x80) {
-            len = 1;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            lo = b == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
-            hi = b == 0xED ? 0x9F : 0xBF;  // no surrogates
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            lo = b == 0xF0 ? 0x90 : 0x80;
-            hi = b == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
-        }
-        bool valid = len > 0 && i + len <= n;
-        for (size_t k = 1; valid && k < len; ++k) {
-            const uint8_t c = byteAt(i + k);
-            valid = k == 1 ? (c >= lo && c <= hi) : (c >= 0x80 && c <= 0xBF);
-        }
-        if (valid) {
+    while (i < aBytes.size()) {
+        if (const size_t len = Utf8SequenceAt(aBytes, i); len > 0) {
             result.append(aBytes.substr(i, len));
             i += len;
         } else {
@@ -276,6 +289,17 @@ std::string ByteHelper::ToDisplayText(std::string_view aBytes) {
         }
     }
     return result;
+}
+
+bool ByteHelper::IsValidUtf8(std::string_view aBytes) {
+    for (size_t i = 0; i < aBytes.size();) {
+        const size_t len = Utf8SequenceAt(aBytes, i);
+        if (len == 0) {
+            return false;
+        }
+        i += len;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------

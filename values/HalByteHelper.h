@@ -69,6 +69,9 @@ class ByteHelper {
 
     // Text for a person: invalid UTF-8 sequences become U+FFFD, NUL and all valid bytes stay.
     static std::string ToDisplayText(std::string_view aBytes);
+    // Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points
+    // above U+10FFFF); NUL and control characters are well-formed.
+    static bool IsValidUtf8(std::string_view aBytes);
 };
 
 // SNMPv2 SMI BITS values: bit 0 is the most significant bit of the first byte.

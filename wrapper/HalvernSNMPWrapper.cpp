@@ -208,10 +208,32 @@ int hsw_snmp_sess_close(int32_t index, void* sess) {
         index, [&](tsnmpdll& dll) { return dll.snmp_sess_close(sess); }, [] { return 0; });
 }
 
+netsnmp_session* hsw_snmp_sess_session(int32_t index, void* sess) {
+    return forward(
+        index, [&](tsnmpdll& dll) { return dll.snmp_sess_session(sess); },
+        []() -> netsnmp_session* { return nullptr; });
+}
+
 int hsw_snmp_sess_synch_response(int32_t index, void* sess, netsnmp_pdu* pdu,
                                  netsnmp_pdu** response) {
     return forward(
         index, [&](tsnmpdll& dll) { return dll.snmp_sess_synch_response(sess, pdu, response); },
+        [&] {
+            if (response != nullptr) {
+                *response = nullptr;
+            }
+            return STAT_ERROR;
+        });
+}
+
+int SynchResponseOrStop(int32_t index, void* sess, netsnmp_pdu* pdu, netsnmp_pdu** response,
+                        HswStopQuery stopped, void* context) {
+    return forward(
+        index,
+        [&](tsnmpdll& dll) {
+            return dll.synch_response_or_stop(sess, pdu, response, stopped, context,
+                                              HSW_STAT_STOPPED);
+        },
         [&] {
             if (response != nullptr) {
                 *response = nullptr;

@@ -64,6 +64,20 @@ typedef void (*HswLogSink)(int priority, const char* message);
 HSW_API void SetLogSink(HswLogSink sink);
 
 /*
+ * snmp_sess_synch_response that a stop can end: the answer is waited for in slices of at
+ * most 50 ms, and stopped(context) is asked before each. When it answers non-zero the request
+ * is given up, the session is closed (the handle must not be used again, not even to close
+ * it) and HSW_STAT_STOPPED is returned. Otherwise as snmp_sess_synch_response (which it is
+ * when stopped is NULL), except that a report that ends the wait with STAT_ERROR is handed
+ * back in *response as well (it names the engine that sent it), for the caller to free.
+ * Takes over pdu whatever the outcome.
+ */
+#define HSW_STAT_STOPPED 3
+typedef int (*HswStopQuery)(void* context);
+HSW_API int SynchResponseOrStop(int32_t index, void* sess, netsnmp_pdu* pdu, netsnmp_pdu** response,
+                                HswStopQuery stopped, void* context);
+
+/*
  * Pass-throughs. Without a pool, with an index that is not in the pool or when the copy
  * lacks the entry point, a call does nothing and returns: NULL for pointers, 0 from
  * snmp_sess_close and read_objid, STAT_ERROR from snmp_sess_synch_response, SNMPERR_GENERR
@@ -73,6 +87,7 @@ HSW_API void SetLogSink(HswLogSink sink);
 HSW_API void hsw_snmp_sess_init(int32_t index, netsnmp_session* session);
 HSW_API void* hsw_snmp_sess_open(int32_t index, netsnmp_session* session);
 HSW_API int hsw_snmp_sess_close(int32_t index, void* sess);
+HSW_API netsnmp_session* hsw_snmp_sess_session(int32_t index, void* sess);
 HSW_API int hsw_snmp_sess_synch_response(int32_t index, void* sess, netsnmp_pdu* pdu,
                                          netsnmp_pdu** response);
 HSW_API netsnmp_pdu* hsw_snmp_pdu_create(int32_t index, int command);
@@ -101,6 +116,7 @@ HSW_API void hsw_debug_register_tokens(int32_t index, const char* tokens);
 HSW_BIND_VERSIONED(snmp_sess_init)
 HSW_BIND_VERSIONED(snmp_sess_open)
 HSW_BIND_VERSIONED(snmp_sess_close)
+HSW_BIND_VERSIONED(snmp_sess_session)
 HSW_BIND_VERSIONED(snmp_sess_synch_response)
 HSW_BIND_VERSIONED(snmp_pdu_create)
 HSW_BIND_VERSIONED(snmp_add_null_var)

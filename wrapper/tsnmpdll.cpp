@@ -75,7 +75,9 @@ void tsnmpdll::clearEntryPoints() {
     fsnmp_sess_init = nullptr;
     fsnmp_sess_open = nullptr;
     fsnmp_sess_close = nullptr;
+    fsnmp_sess_session = nullptr;
     fsnmp_sess_synch_response = nullptr;
+    fexchange = hsw::TExchangeEntryPoints{};
     fsnmp_pdu_create = nullptr;
     fsnmp_add_null_var = nullptr;
     fsnmp_error = nullptr;
@@ -108,7 +110,19 @@ void tsnmpdll::loaddll() {
     bind(fhandle, fsnmp_sess_init, "snmp_sess_init");
     bind(fhandle, fsnmp_sess_open, "snmp_sess_open");
     bind(fhandle, fsnmp_sess_close, "snmp_sess_close");
+    bind(fhandle, fsnmp_sess_session, "snmp_sess_session");
     bind(fhandle, fsnmp_sess_synch_response, "snmp_sess_synch_response");
+    bind(fhandle, fexchange.asyncSend, "snmp_sess_async_send");
+    bind(fhandle, fexchange.selectInfo, "snmp_sess_select_info2_flags");
+    bind(fhandle, fexchange.read, "snmp_sess_read2");
+    bind(fhandle, fexchange.timeout, "snmp_sess_timeout");
+    bind(fhandle, fexchange.clonePdu, "snmp_clone_pdu");
+    bind(fhandle, fexchange.reportType, "snmpv3_get_report_type");
+    bind(fhandle, fexchange.close, "snmp_sess_close");
+    bind(fhandle, fexchange.freePdu, "snmp_free_pdu");
+    bind(fhandle, fexchange.fdSetInit, "netsnmp_large_fd_set_init");
+    bind(fhandle, fexchange.fdSetCleanup, "netsnmp_large_fd_set_cleanup");
+    bind(fhandle, fexchange.fdSetSelect, "netsnmp_large_fd_set_select");
     bind(fhandle, fsnmp_pdu_create, "snmp_pdu_create");
     bind(fhandle, fsnmp_add_null_var, "snmp_add_null_var");
     bind(fhandle, fsnmp_error, "snmp_error");
@@ -188,6 +202,10 @@ int tsnmpdll::snmp_sess_close(void* sess) {
     return fsnmp_sess_close != nullptr ? fsnmp_sess_close(sess) : 0;
 }
 
+netsnmp_session* tsnmpdll::snmp_sess_session(void* sess) {
+    return fsnmp_sess_session != nullptr ? fsnmp_sess_session(sess) : nullptr;
+}
+
 int tsnmpdll::snmp_sess_synch_response(void* sess, netsnmp_pdu* pdu, netsnmp_pdu** resul) {
     if (fsnmp_sess_synch_response == nullptr) {
         if (resul != nullptr) {
@@ -196,6 +214,15 @@ int tsnmpdll::snmp_sess_synch_response(void* sess, netsnmp_pdu* pdu, netsnmp_pdu
         return STAT_ERROR;
     }
     return fsnmp_sess_synch_response(sess, pdu, resul);
+}
+
+int tsnmpdll::synch_response_or_stop(void* sess, netsnmp_pdu* pdu, netsnmp_pdu** resul,
+                                     int (*aStopped)(void*), void* aContext, int aStoppedStatus) {
+    if (!fexchange.Complete() || aStopped == nullptr || resul == nullptr) {
+        return snmp_sess_synch_response(sess, pdu, resul);
+    }
+    return hsw::SynchResponseOrStop(fexchange, sess, pdu, resul, aStopped, aContext,
+                                    aStoppedStatus);
 }
 
 netsnmp_pdu* tsnmpdll::snmp_pdu_create(int kind) {

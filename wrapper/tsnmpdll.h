@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "wrapper/StoppableExchange.h"
+
 // One loaded copy of the Net-SNMP library. The copy is a file of its own, opened with
 // RTLD_LOCAL, so it carries its own library globals. Entry points are looked up by name;
 // one the copy does not export is left null and its forwarding method does nothing and
@@ -40,7 +42,12 @@ class tsnmpdll {
     void snmp_sess_init(netsnmp_session* session);
     void* snmp_sess_open(netsnmp_session* session);
     int snmp_sess_close(void* sess);
+    netsnmp_session* snmp_sess_session(void* sess);
     int snmp_sess_synch_response(void* sess, netsnmp_pdu* pdu, netsnmp_pdu** resul);
+    // As snmp_sess_synch_response, given up when aStopped answers non-zero (StoppableExchange.h).
+    // A copy without the entry points it needs falls back to the call that cannot be stopped.
+    int synch_response_or_stop(void* sess, netsnmp_pdu* pdu, netsnmp_pdu** resul,
+                               int (*aStopped)(void*), void* aContext, int aStoppedStatus);
     netsnmp_pdu* snmp_pdu_create(int kind);
     netsnmp_variable_list* snmp_add_null_var(netsnmp_pdu* pdu, const oid* name, size_t size);
     void snmp_error(netsnmp_session* session, int* int1, int* int2, char** info);
@@ -69,7 +76,9 @@ class tsnmpdll {
     void (*fsnmp_sess_init)(netsnmp_session*) = nullptr;
     void* (*fsnmp_sess_open)(netsnmp_session*) = nullptr;
     int (*fsnmp_sess_close)(void*) = nullptr;
+    netsnmp_session* (*fsnmp_sess_session)(void*) = nullptr;
     int (*fsnmp_sess_synch_response)(void*, netsnmp_pdu*, netsnmp_pdu**) = nullptr;
+    hsw::TExchangeEntryPoints fexchange;
     netsnmp_pdu* (*fsnmp_pdu_create)(int) = nullptr;
     netsnmp_variable_list* (*fsnmp_add_null_var)(netsnmp_pdu*, const oid*, size_t) = nullptr;
     void (*fsnmp_error)(netsnmp_session*, int*, int*, char**) = nullptr;

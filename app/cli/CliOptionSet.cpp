@@ -23,8 +23,9 @@ constexpr const char* kDescriptionAfterRequests =
     "SNMPv3 pass phrases are never taken from the command line. They come from\n"
     "--auth-pass-file / --priv-pass-file; else, with --auth / --priv, from the\n"
     "environment variables SNMPWEX_AUTH_PASS / SNMPWEX_PRIV_PASS, else from a prompt\n"
-    "without echo when standard input is a terminal. Without --auth (--priv) and\n"
-    "without a pass phrase file the request runs without authentication (privacy).\n"
+    "without echo when standard input is a terminal. Without --auth (--priv) the\n"
+    "request runs without authentication (privacy). No algorithm is chosen for you:\n"
+    "--auth-pass-file needs --auth, --priv-pass-file and --priv need --auth and --priv.\n"
     "\n"
     "An empty pass phrase (empty file, empty variable, empty answer) is a usage error.\n"
     "\n"
@@ -83,12 +84,10 @@ TCliOptionSet::TCliOptionSet()
               ValueNames(kVersionChoices), "1"),
       community(QStringList{"community", "user"},
                 "Community (v1, v2c) or SNMPv3 user (default public).", "TEXT", "public"),
-      auth("auth", "SNMPv3 authentication: " + Words(kAuthChoices) + " (default md5).",
-           "ALGORITHM"),
+      auth("auth", "SNMPv3 authentication: " + Words(kAuthChoices) + ".", "ALGORITHM"),
       priv("priv",
            "SNMPv3 privacy: " + Words(kPrivChoices) +
-               " (default des; aes192c and aes256c extend a short key as some vendors' agents "
-               "do).",
+               " (aes192c and aes256c extend a short key as some vendors' agents do).",
            "ALGORITHM"),
       authPassFile("auth-pass-file", "Read the SNMPv3 authentication pass phrase from FILE.",
                    "FILE"),

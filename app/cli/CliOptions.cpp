@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 
 #include "app/ChoiceTable.h"
+#include "app/HostResolution.h"
 #include "app/LocalAddresses.h"
 #include "app/Runner.h"
 #include "app/cli/CliOptionSet.h"
@@ -130,14 +131,25 @@ TUsageError ParseDevice(const TParsedLine& aLine, TRunnerSettings& s) {
     if (!aLine.IsSet(o.host)) {
         return "--host is required";
     }
-    s.address = aLine.Value(o.host).toStdString();
+    const std::string host = aLine.Value(o.host).toStdString();
+    const std::optional<TAddressAndPort> device = SplitAddressAndPort(host);
+    if (!device) {
+        return "--host must be a name or an address, with ':PORT' after it or after an IPv6 "
+               "address in brackets: '" +
+               host + "'";
+    }
+    s.address = device->host;
     long long number = 0;
     if (!ParseInteger(aLine.Value(o.port), 1, 65535, number)) {
         return "--port must be a number from 1 to 65535: '" + aLine.Value(o.port).toStdString() +
                "'";
     }
-    s.port = static_cast<double>(number);
-    s.ipv6 = aLine.IsSet(o.ipv6);
+    if (device->port && aLine.IsSet(o.port) && *device->port != number) {
+        return "--host names port " + std::to_string(*device->port) + ", --port " +
+               std::to_string(number) + ": give the port once";
+    }
+    s.port = static_cast<double>(device->port.value_or(static_cast<std::uint16_t>(number)));
+    s.ipv6 = aLine.IsSet(o.ipv6) || IsIpv6Literal(s.address);
     if (!ParseInteger(aLine.Value(o.timeout), 1, kMaxTimeoutSeconds, number)) {
         return "--timeout must be a number of seconds from 1 to " +
                std::to_string(kMaxTimeoutSeconds) + ": '" + aLine.Value(o.timeout).toStdString() +
@@ -249,6 +261,21 @@ TUsageError ParsePassPhraseSources(const TParsedLine& aLine, const TSecretInput&
         return std::nullopt;
     }
     const TCliOptionSet& o = aLine.options;
+    // The algorithms are the user's to name: a default would fail against most devices with
+    // a message that points nowhere near the missing option.
+    if (aLine.IsSet(o.authPassFile) && !aLine.IsSet(o.auth)) {
+        return TUsageError("--auth-pass-file needs --auth ALGORITHM (" +
+                           ChoiceWordList(kAuthChoices) + ")");
+    }
+    if (aLine.IsSet(o.privPassFile) && !aLine.IsSet(o.priv)) {
+        return TUsageError("--priv-pass-file needs --priv ALGORITHM (" +
+                           ChoiceWordList(kPrivChoices) + ")");
+    }
+    if (aLine.IsSet(o.priv) && !aLine.IsSet(o.auth)) {
+        return TUsageError(
+            "--priv needs --auth ALGORITHM: SNMPv3 privacy works only with "
+            "authentication");
+    }
     const TPassPhraseSource sources[] = {
         {&s.authPass, &o.authPassFile, kAuthPassVariable, aLine.IsSet(o.auth),
          "SNMPv3 authentication pass phrase: ", "auth", "authentication"},

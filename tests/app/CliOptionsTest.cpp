@@ -304,6 +304,40 @@ TEST(CliOptions, UsageErrorsExitWithTwoAndSayWhy) {
     }
 }
 
+// Addresses as users write them: an IPv6 address needs no --ipv6, a port may follow the
+// address, and a port given twice must agree.
+TEST(CliOptions, HostCarriesItsPortAndItsFamily) {
+    const struct {
+        std::vector<std::string> args;
+        std::string address;  // empty: a usage error
+        double port;
+        bool ipv6;
+    } cases[] = {
+        {{"--host", "::1"}, "::1", 161, true},
+        {{"--host", "fe80::1%eth0"}, "fe80::1%eth0", 161, true},
+        {{"--host", "192.0.2.1:1161"}, "192.0.2.1", 1161, false},
+        {{"--host", "[2001:db8::1]:1161"}, "2001:db8::1", 1161, true},
+        {{"--host", "192.0.2.1:1161", "--port", "1161"}, "192.0.2.1", 1161, false},
+        {{"--host", "192.0.2.1", "--port", "1161"}, "192.0.2.1", 1161, false},
+        {{"--host", "192.0.2.1:1161", "--port", "161"}, "", 0, false},
+        {{"--host", "[::1"}, "", 0, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("uptime");
+        const TCliParseResult r = Parse(args);
+        if (c.address.empty()) {
+            EXPECT_EQ(r.exitCode, kExitUsage) << ::testing::PrintToString(args);
+            EXPECT_NE(r.err.find("--host"), std::string::npos) << r.err;
+            continue;
+        }
+        ASSERT_TRUE(r.command) << ::testing::PrintToString(args) << r.err;
+        EXPECT_EQ(r.command->settings.address, c.address);
+        EXPECT_EQ(r.command->settings.port, c.port);
+        EXPECT_EQ(r.command->settings.ipv6, c.ipv6);
+    }
+}
+
 TEST(CliOptions, PassPhrasesAreNeverTakenFromTheCommandLine) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--auth-pass", "s3cret-value"},
@@ -328,7 +362,8 @@ TEST(CliOptions, PassPhraseSources) {
         secrets.environment = {{"SNMPWEX_AUTH_PASS", "from-env"}};
         secrets.files = {{"/a", "from-file\n"}, {"/p", "priv-file\r\n"}};
         std::vector<std::string> args = v3;
-        args.insert(args.end(), {"--auth-pass-file", "/a", "--priv-pass-file", "/p", "uptime"});
+        args.insert(args.end(), {"--auth", "sha", "--auth-pass-file", "/a", "--priv", "aes",
+                                 "--priv-pass-file", "/p", "uptime"});
         const TCliParseResult r = Parse(args, secrets);
         ASSERT_TRUE(r.command) << r.err;
         EXPECT_EQ(r.command->settings.authPass, "from-file");
@@ -337,7 +372,7 @@ TEST(CliOptions, PassPhraseSources) {
     {
         FakeSecrets secrets;
         std::vector<std::string> args = v3;
-        args.insert(args.end(), {"--auth-pass-file", "/missing", "uptime"});
+        args.insert(args.end(), {"--auth", "sha", "--auth-pass-file", "/missing", "uptime"});
         const TCliParseResult r = Parse(args, secrets);
         EXPECT_EQ(r.exitCode, kExitUsage);
         EXPECT_NE(r.err.find("/missing"), std::string::npos) << r.err;
@@ -403,11 +438,11 @@ TEST(CliOptions, HelpListsEveryAlgorithm) {
         words += (words.empty() ? "" : " ") + word;
     }
     EXPECT_NE(words.find("--auth <ALGORITHM> SNMPv3 authentication: md5, sha, sha224, sha256, "
-                         "sha384 or sha512 (default md5)."),
+                         "sha384 or sha512."),
               std::string::npos)
         << r.out;
     EXPECT_NE(words.find("--priv <ALGORITHM> SNMPv3 privacy: des, aes, aes192, aes256, aes192c "
-                         "or aes256c (default des;"),
+                         "or aes256c (aes192c and aes256c extend"),
               std::string::npos)
         << r.out;
 }
@@ -554,6 +589,37 @@ TEST(CliHost, APipeGetsTheLinesInBatchesAndStillPromptly) {
     }
     EXPECT_EQ(buffer.Delivered(), all) << "the end hands on the rest";
     EXPECT_EQ(err.str(), "Empty OID: text\n");
+}
+
+// An algorithm is never chosen for the user: a pass phrase file without its algorithm, or
+// privacy without authentication, is a usage error that names what is missing.
+TEST(CliOptions, SnmpV3AlgorithmsAreNeverChosenForTheUser) {
+    const std::vector<std::string> v3{"--host", "h", "--version", "3", "--user", "u"};
+    const struct {
+        std::vector<std::string> args;
+        const char* missing;
+    } cases[] = {
+        {{"--auth-pass-file", "/a"}, "--auth-pass-file needs --auth ALGORITHM (md5, sha,"},
+        {{"--auth", "sha", "--auth-pass-file", "/a", "--priv-pass-file", "/p"},
+         "--priv-pass-file needs --priv ALGORITHM (des, aes,"},
+        {{"--priv", "aes"}, "--priv needs --auth ALGORITHM"},
+        {{"--priv", "aes", "--priv-pass-file", "/p"}, "--priv needs --auth ALGORITHM"},
+    };
+    for (const auto& c : cases) {
+        FakeSecrets secrets;
+        secrets.files = {{"/a", "auth-pass"}, {"/p", "priv-pass"}};
+        secrets.environment = {{"SNMPWEX_AUTH_PASS", "auth-pass"}};
+        std::vector<std::string> args = v3;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("uptime");
+        const TCliParseResult r = Parse(args, secrets);
+        EXPECT_FALSE(r.command) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.exitCode, kExitUsage) << ::testing::PrintToString(args);
+        EXPECT_NE(r.err.find(c.missing), std::string::npos) << r.err;
+    }
+    // v1 and v2c ignore the SNMPv3 options, as before.
+    const TCliParseResult v2 = Parse({"--host", "h", "--version", "2c", "--priv", "aes", "uptime"});
+    EXPECT_TRUE(v2.command) << v2.err;
 }
 
 // An empty pass phrase would lower the security level without a word: whichever source it

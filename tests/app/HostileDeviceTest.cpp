@@ -236,8 +236,9 @@ TEST_F(EndlessTableTest, StopEndsEitherScanAtOnce) {
         const char* lastFound;   // the last line of the found list
         bool readsAfterTheList;  // whether "Testing ..." starts
     } cases[] = {
+        // Stop ends the reads of the row under way: that row is not listed.
         {"interface scan", TRequestKind::rkScanInterfaces, "Current: 1.3.6.1.2.1.2.2.1.2.5",
-         "P: 5: (005) port Traffic,Undefined,,(not defined),", false},
+         "P: 4: (004) port Traffic,Undefined,,(not defined),", false},
         {"library scan", TRequestKind::rkOidLib, "Oidscan: .5 7",
          "P: 1.3.6.1.4.1.99999.7.5: Row 5||, unit: things, data type: ASN_INTEGER, kind: table",
          false},

@@ -236,14 +236,18 @@ TEST_F(RunnerAgentTest, WalkStaysInsideTheSubtreeOfWholeArcs) {
 }
 
 TEST_F(RunnerAgentTest, WalkOverIpv6) {
-    TRunnerSettings s = Settings(TRequestKind::rkWalk);
-    s.ipv6 = true;
-    s.address = "::1";
-    s.walkOid = "1.3.6.1.4.1.99999.7";
-    const std::vector<std::string> lines = Run(s);
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[2], "T: Device: ::1");
-    EXPECT_EQ(lines[lines.size() - 2], "T: 1.3.6.1.4.1.99999.7.10.0 = \"10\" [ASN_INTEGER]");
+    // An IPv6 address is reached over IPv6 also when the switch says IPv4.
+    for (const bool ipv6 : {true, false}) {
+        SCOPED_TRACE(ipv6 ? "v6 ticked" : "v6 not ticked");
+        TRunnerSettings s = Settings(TRequestKind::rkWalk);
+        s.ipv6 = ipv6;
+        s.address = "::1";
+        s.walkOid = "1.3.6.1.4.1.99999.7";
+        const std::vector<std::string> lines = Run(s);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[2], "T: Device: ::1");
+        EXPECT_EQ(lines[lines.size() - 2], "T: 1.3.6.1.4.1.99999.7.10.0 = \"10\" [ASN_INTEGER]");
+    }
 }
 
 // "OID = value" of every variable line of a walk.

@@ -15,6 +15,7 @@
 #include "app/MultigetTest.h"
 #include "app/OidLibScan.h"
 #include "app/Runner.h"
+#include "oidlib/OidData.h"
 #include "tests/app/RunnerTestSupport.h"
 #include "tests/app/ScanTestSupport.h"
 #include "tests/support/SimulatedDevice.h"
@@ -236,6 +237,29 @@ TEST_F(ScanDeviceTest, InterfaceScanWith64And32BitRows) {
     ExpectGolden(Masked(run), "interfaces_mixed_v2c.txt");
 }
 
+// ifSpeed at 4294967295 says "read ifHighSpeed"; a binary name shows as its bytes.
+TEST_F(ScanDeviceTest, SaturatedSpeedAndBinaryNames) {
+    std::vector<SimInterface> interfaces = SimulatedDevice::makeInterfaces(2);
+    for (SimInterface& i : interfaces) {
+        i.without64Bit();
+        i.speed = 4294967295u;
+    }
+    interfaces[0].highSpeed = 25000;
+    interfaces[1].descr = std::string("\xC0\xFFport", 6);
+    interfaces[1].name = std::nullopt;
+    interfaces[1].highSpeed = std::nullopt;
+    device.addInterfaces(interfaces);
+
+    const ScanTestRun run = RunTest(Settings(TRequestKind::rkScanInterfaces));
+    EXPECT_FALSE(run.failed) << Joined(run.errors);
+    const std::vector<std::string> found = Section(run.lines, "P: Found standard interfaces:");
+    ASSERT_EQ(found.size(), 2u) << Joined(run.lines);
+    EXPECT_THAT(found[0], HasSubstr(",25 GBit/s,"));
+    // Without ifHighSpeed the device's own figure stays.
+    EXPECT_THAT(found[1], HasSubstr(",4 GBit/s,"));
+    EXPECT_THAT(found[1], HasSubstr("C0:FF:70:6F:72:74"));
+}
+
 TEST_F(ScanDeviceTest, InterfaceScanOfADeviceWithoutInterfaces) {
     device.addInterfaces({});
     const ScanTestRun run = RunTest(Settings(TRequestKind::rkScanInterfaces));
@@ -348,6 +372,17 @@ TEST_F(ScanDeviceTest, OidLibraryScanWithScalarAndTableEntries) {
     ExpectNoCommunity(run);
     EXPECT_THAT(run.lines, Contains("P: on device: 127.0.0.1"));
     ExpectGolden(Masked(run, path), "oidlib_simulated_v2c.txt");
+}
+
+// The entry's display hint reaches the scan: the hardware addresses show in MAC form.
+TEST_F(ScanDeviceTest, OidLibraryScanShowsValuesUnderTheirEntrysHint) {
+    device.addInterfaces(SimulatedDevice::makeInterfaces(2));
+    TRunnerSettings settings = Settings(TRequestKind::rkOidLib);
+    settings.oidLibFile = test::TestDataPath("scan-hint.oidlib");
+    const ScanTestRun run = RunTest(settings);
+    EXPECT_FALSE(run.failed) << Joined(run.errors);
+    EXPECT_THAT(run.lines, Contains("P: 2026-01-02 03:04:05 Oidscan: .1 00:11:22:33:44:01"))
+        << Joined(run.lines);
 }
 
 TEST_F(ScanDeviceTest, OidLibraryScanOfAMissingFileSendsNothing) {
@@ -494,7 +529,8 @@ TEST_F(ScanDeviceTest, ScansSendTheSameRequestsWithTheWalksGetBulkOption) {
     }
 }
 
-TEST_F(ScanDeviceTest, OidTableHasOneRowOfEighteenColumnsPerEntry) {
+// The full row form of an entry, so that its display hint, data type and formats reach the scan.
+TEST_F(ScanDeviceTest, OidTableHasOneFullRowPerEntry) {
     // A device that knows nothing: no result rows, so the window's table stays as written.
     device.clear();
     RecordingHost host;
@@ -505,7 +541,7 @@ TEST_F(ScanDeviceTest, OidTableHasOneRowOfEighteenColumnsPerEntry) {
     runner.work(settings);
     THalProperty& table = runner.Data()["oid"];
     ASSERT_EQ(table.RowCount(), 5);
-    EXPECT_EQ(table.ColCount(), 18);
+    EXPECT_EQ(table.ColCount(), TOidData::getTransferSize());
     EXPECT_EQ(table.Data(0, 0), "1.3.6.1.4.1.99999.1.1.0");
     EXPECT_EQ(table.Data(0, 1), "Fixed integer");
     EXPECT_EQ(table.Data(0, 4), "things");

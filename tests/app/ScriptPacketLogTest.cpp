@@ -249,7 +249,8 @@ TEST_F(ScriptLinesTest, TextLinesSleepsAndLineErrors) {
 
 // A person who presses Stop does not wait out a sleep of days; the script goes on to its end,
 // as after any Stop. (Without the Stop the sleep would outlast the test's time limit.)
-TEST_F(ScriptLinesTest, StopEndsASleepAtOnceAndTheScriptGoesOn) {
+// Stop ends the whole script, in the middle of its sleep: none of its later lines runs.
+TEST_F(ScriptLinesTest, StopEndsASleepAtOnceAndTheScript) {
     folder.write("lines.txt", "before\nsleep = 2147483647\nafter\nsleep = 2147483647\nend\n");
     TRunner runner(host);
     // Device, version, "Scan Script:" and "before" come first.
@@ -264,7 +265,7 @@ TEST_F(ScriptLinesTest, StopEndsASleepAtOnceAndTheScriptGoesOn) {
     ExpectTranscript(
         host.lines,
         {"P: -+ New Test -+", HeaderPattern(), "T: Device: 192\\.0\\.2\\.1", "T: SNMP v2c",
-         "T: Scan Script: lines\\.txt", "T: before", "T: after", "T: end", "P: "});
+         "T: Scan Script: lines\\.txt", "T: before", "T: Test canceled by user", "P: "});
     EXPECT_FALSE(runner.StopRequested()) << "the next test starts without the Stop";
 }
 

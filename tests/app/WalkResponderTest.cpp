@@ -1,11 +1,15 @@
 // The walk's end conditions and the list read against a scripted agent whose answers the test
 // chooses: subtree ends, the same OID again, error codes, Stop, time-out.
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +19,7 @@
 #include "snmpconst/SnmpResultCodes.h"
 #include "tests/app/RunnerTestSupport.h"
 #include "tests/support/ScriptedResponder.h"
+#include "tests/support/SnmpAgent.h"
 
 namespace snmpwex {
 namespace {
@@ -39,6 +44,9 @@ class Tree {
   public:
     void integer(const std::string& aOid, std::int32_t aValue) {
         FValues.emplace(test::OidArcs(aOid), VarBind::integer(aOid, aValue));
+    }
+    void octets(const std::string& aOid, std::string_view aBytes) {
+        FValues.emplace(test::OidArcs(aOid), VarBind::octets(aOid, aBytes));
     }
     Reply answer(const SnmpRequest& aRequest) const {
         std::string oid = aRequest.oids.at(0);
@@ -96,6 +104,101 @@ class WalkTest : public ::testing::Test {
     ScriptedResponder responder;
     RecordingHost host;
 };
+
+// The bytes of each string value as Net-SNMP's snmpwalk -Ox shows them ("Hex-STRING: 00 16 C7",
+// wrapped over several lines for long values), by OID.
+std::map<std::string, std::string> HexStringsOf(const std::string& aToolOutput) {
+    std::map<std::string, std::string> values;
+    std::istringstream lines(aToolOutput);
+    std::string line;
+    std::string oid;
+    while (std::getline(lines, line)) {
+        std::string hex = line;
+        if (line.starts_with(".")) {
+            const std::size_t marker = line.find(" = Hex-STRING: ");
+            oid = line.substr(1, line.find(' ') - 1);
+            values[oid];
+            hex = marker == std::string::npos ? "" : line.substr(marker + 15);
+        }
+        std::istringstream pairs(hex);
+        for (std::string pair; pairs >> pair;) {
+            values[oid] += static_cast<char>(std::stoi(pair, nullptr, 16));
+        }
+    }
+    return values;
+}
+
+// The bytes a walk line shows, read back by the forms a binary value takes for its length.
+std::string BytesOfShownValue(const std::string& aShown, std::size_t aLength) {
+    std::string bytes;
+    if (aLength == 16) {
+        bytes.resize(16);
+        return ::inet_pton(AF_INET6, aShown.c_str(), bytes.data()) == 1 ? bytes : "(no IPv6)";
+    }
+    const char separator = aLength == 4 ? '.' : (aLength == 6 || aLength == 8) ? ':' : ' ';
+    std::istringstream parts(aShown);
+    for (std::string part; std::getline(parts, part, separator);) {
+        bytes += static_cast<char>(std::stoi(part, nullptr, aLength == 4 ? 10 : 16));
+    }
+    return bytes;
+}
+
+// No byte of a device's value is replaced or dropped: UTF-8 text is shown as it is, any other
+// value as its bytes, and both read back to exactly what Net-SNMP's own walk reads.
+TEST(WalkBytes, EveryStringValueReadsBackToNetSnmpsBytes) {
+    Tree tree;
+    const std::string root = "1.3.6.1.4.1.99999.5";
+    std::map<std::string, std::string> served;
+    const auto serve = [&](int aArc, std::string aBytes) {
+        const std::string oid = root + "." + std::to_string(aArc);
+        tree.octets(oid, aBytes);
+        served[oid] = std::move(aBytes);
+    };
+    serve(1, std::string("\x00\x16\xC7\x02\x6E\xC0", 6));          // a MAC address
+    serve(2, std::string("\x07\xEA\x0C\x0E\x03\x2A\x05\x00", 8));  // DateAndTime
+    serve(3, "plain text");
+    serve(4, "Gr\xC3\xBC\xC3\x9F\x65 \xCE\xB5\xCE\xBB \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x99\x82");
+    serve(5, std::string("\xC0\xA8\x00\x01", 4));
+    std::mt19937 random(20261214);
+    for (int length = 1; length <= 40; ++length) {
+        std::string bytes;
+        for (int i = 0; i < length; ++i) {
+            bytes += static_cast<char>(random() % 256);
+        }
+        // 0xFF is never part of UTF-8: the value is binary whatever the rest.
+        bytes[random() % bytes.size()] = '\xFF';
+        serve(100 + length, bytes);
+    }
+    ScriptedResponder responder;
+    responder.setHandler([&](const SnmpRequest& r) { return tree.answer(r); });
+
+    const test::ProcessResult tool =
+        test::runSnmpTool("snmpwalk", test::Credentials::v2c("public"), responder.peer(),
+                          {"-r", "0", "-t", "2", "-On", "-Ox"}, {root});
+    ASSERT_TRUE(tool.ok()) << tool.err;
+    const std::map<std::string, std::string> netSnmp = HexStringsOf(tool.out);
+    ASSERT_EQ(netSnmp, served);
+
+    RecordingHost host;
+    TRunnerSettings settings =
+        test::LoopbackSettings(responder.port(), "public", TRequestKind::rkWalk);
+    settings.walkOid = root;
+    settings.hideDataType = true;
+    TRunner runner(host);
+    EXPECT_FALSE(runner.work(settings));
+    const std::vector<std::string> lines = test::WalkLines(host.lines);
+    ASSERT_EQ(lines.size(), served.size());
+    for (const std::string& line : lines) {
+        const std::size_t equals = line.find(" = \"");
+        ASSERT_NE(equals, std::string::npos) << line;
+        const std::string oid = line.substr(3, equals - 3);
+        const std::string shown = line.substr(equals + 4, line.size() - equals - 5);
+        const std::string& bytes = netSnmp.at(oid);
+        const bool text = oid == root + ".3" || oid == root + ".4";
+        EXPECT_EQ(text ? shown : BytesOfShownValue(shown, bytes.size()), bytes) << line;
+    }
+    EXPECT_EQ(lines.front(), "T: " + root + ".1 = \"00:16:C7:02:6E:C0\"");
+}
 
 TEST_F(WalkTest, GoldenTranscriptOfASubtree) {
     TRunner runner(host);

@@ -272,6 +272,14 @@ TEST_F(PackageTest, ManualPagesRender) {
         for (const std::string& part : page.expected) {
             EXPECT_TRUE(Contains(r.out, part)) << part << " not in " << page.file << "\n" << r.out;
         }
+        // Every line of the page's include file was taken as what it is: none is left as text.
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t first = line.find_first_not_of(' ');
+            EXPECT_TRUE(first == std::string::npos ||
+                        (line[first] != '>' && line[first] != '<' && line[first] != '['))
+                << page.file << ": " << line;
+        }
     }
 }
 

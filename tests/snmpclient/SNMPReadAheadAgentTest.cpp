@@ -2,16 +2,10 @@
 // session opened on a helper thread. Against the real agent: the answers are those of sessions
 // opened per request, changed settings are never answered on a session opened for the old
 // ones, and no session outlives the client.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,6 +14,7 @@
 #include "snmpclient/SNMPNet.h"
 #include "snmpclient/SessionReadAhead.h"
 #include "tests/snmpclient/SessionTestSupport.h"
+#include "tests/support/SilentUdpPort.h"
 #include "tests/support/SnmpAgent.h"
 
 namespace snmpwex::test {
@@ -46,30 +41,6 @@ std::vector<WalkStep> Walk(TSNMPNet& aNet, const std::string& aRoot, int aSteps)
     }
     return steps;
 }
-
-// A UDP port on the IPv4 loopback that takes requests and never answers.
-class SilentUdpPort {
-  public:
-    SilentUdpPort() : FSocket(::socket(AF_INET, SOCK_DGRAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            throw std::runtime_error("no silent UDP port");
-        }
-        FPort = ntohs(address.sin_port);
-    }
-    ~SilentUdpPort() { ::close(FSocket); }
-    SilentUdpPort(const SilentUdpPort&) = delete;
-    SilentUdpPort& operator=(const SilentUdpPort&) = delete;
-    std::uint16_t port() const { return FPort; }
-
-  private:
-    int FSocket;
-    std::uint16_t FPort = 0;
-};
 
 std::size_t OpenDescriptors() {
     std::size_t count = 0;
@@ -103,7 +74,7 @@ TEST_F(SNMPReadAheadAgent, WalkAnswersAreThoseOfSessionsOpenedPerRequest) {
 // The session opened ahead belongs to the settings of the requests before; a request with
 // other settings must not go out on it.
 TEST_F(SNMPReadAheadAgent, ChangedSettingsAreNeverAnsweredOnASessionOpenedAhead) {
-    const SilentUdpPort silent;
+    const test::SilentUdpPort silent;
     struct Change {
         const char* name;
         std::function<void(TSNMPConfig&)> apply;

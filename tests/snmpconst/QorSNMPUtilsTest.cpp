@@ -268,7 +268,8 @@ TEST(SnmpResultCodes, NetSnmpReturnTexts) {
         {-2010, "SNMPERR_GENERATEPRIV"},
         {-2011, "SNMPERR_NOSESSION"},
         {-2012, "SNMPERR_OTHEROID"},
-        {-2013, "Unknown SNMP ERR(-2013)"},
+        {-2013, "SNMPERR_STOPPED"},
+        {-2014, "Unknown SNMP ERR(-2014)"},
         {INT32_MIN, "Unknown SNMP ERR(-2147483648)"},
     };
     for (const auto& [code, text] : cases) {

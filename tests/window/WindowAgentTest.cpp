@@ -297,7 +297,7 @@ TEST_F(WindowAgentTest, StopEndsAScanOfAnEndlessTable) {
     EXPECT_EQ(c.start->text(), "Start");
 }
 
-TEST_F(WindowAgentTest, StopEndsAScriptsLongSleepEarly) {
+TEST_F(WindowAgentTest, StopEndsAScriptInItsLongSleep) {
     TFormSettings s = Device(kScript);
     s.script = Script("sleep.txt", "before\nsleep=600000\nafter\n").string();
     ShownWindow w(s);
@@ -309,10 +309,11 @@ TEST_F(WindowAgentTest, StopEndsAScriptsLongSleepEarly) {
     }));
     EXPECT_EQ(c.start->text(), "Stop");
     test::Click(c.start);
-    // Ten minutes of sleep end within the wait's bound.
+    // Ten minutes of sleep end within the wait's bound, and the script with them.
     ASSERT_TRUE(w.WaitForTestEnd(30s));
     const std::vector<std::string> lines = w.MaskedLog();
-    EXPECT_EQ(CountLines(lines, "T: after"), 1);
+    EXPECT_EQ(CountLines(lines, "T: after"), 0);
+    EXPECT_EQ(CountLines(lines, "T: Test canceled by user"), 1);
     EXPECT_EQ(c.start->text(), "Start");
 }
 

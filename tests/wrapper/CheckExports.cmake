@@ -8,11 +8,11 @@ set(expected
   EndSession@@HALVERNSNMPWRAPPER_1.0 FreeSNMP@@HALVERNSNMPWRAPPER_1.0
   HALVERNSNMPWRAPPER_1.0 HALVERNSNMPWRAPPER_NETSNMP_1.0 InitSNMP@@HALVERNSNMPWRAPPER_1.0
   SetLogSink@@HALVERNSNMPWRAPPER_1.0 StartSession2@@HALVERNSNMPWRAPPER_1.0 StartSession3@@HALVERNSNMPWRAPPER_1.0
-  StartSession@@HALVERNSNMPWRAPPER_1.0)
+  StartSession@@HALVERNSNMPWRAPPER_1.0 SynchResponseOrStop@@HALVERNSNMPWRAPPER_1.0)
 foreach(name IN ITEMS debug_register_tokens generate_Ku netsnmp_ds_set_boolean
         netsnmp_ds_set_string netsnmp_free read_objid snmp_add_null_var snmp_enable_filelog
         snmp_error snmp_free_pdu snmp_pdu_create snmp_sess_close snmp_sess_error snmp_sess_init
-        snmp_sess_open snmp_sess_synch_response snmp_set_do_debugging)
+        snmp_sess_open snmp_sess_session snmp_sess_synch_response snmp_set_do_debugging)
   # One '@': a hidden version, so that loaded copies never bind to these.
   list(APPEND expected ${name}@HALVERNSNMPWRAPPER_NETSNMP_1.0)
 endforeach()
