@@ -484,7 +484,7 @@ TEST_F(WindowAgentTest, ClosingStopsARunningTest) {
 
 // Exit while a read waits for a device that never answers (Timeout 10, retries after it):
 // the window is gone at once and the settings are kept; the read is asked to stop and ends
-// on the test thread. The times are printed for the record.
+// on the test thread within a second too. The times are printed for the record.
 TEST_F(WindowAgentTest, ExitDuringAReadOfASilentDeviceClosesTheWindowAtOnce) {
     snmpwex::test::ScriptedResponder silent(
         [](const snmpwex::test::SnmpRequest&) { return snmpwex::test::Reply::drop(); });
@@ -504,6 +504,8 @@ TEST_F(WindowAgentTest, ExitDuringAReadOfASilentDeviceClosesTheWindowAtOnce) {
     EXPECT_EQ(w.store().saved[0].timeout, 10);
     ASSERT_TRUE(WaitUntil([&] { return !w.window().Tests().Runner().IsRunning(); }, 40s));
     const auto ended = std::chrono::steady_clock::now() - exit;
+    // Stop ends a request in flight, so the program can end right after its window.
+    EXPECT_LT(ended, 1s);
     std::cout << "[ measured ] window gone "
               << std::chrono::duration_cast<std::chrono::milliseconds>(gone).count()
               << " ms after Exit; read ended after "
