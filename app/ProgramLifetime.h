@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 
 namespace snmpwex {
 
@@ -12,6 +13,8 @@ class TProgramLifetime {
     // std::runtime_error when a damaged index file cannot be deleted (the program cannot
     // start then).
     TProgramLifetime();
+    // The same with the library's temporary folders in aDataFolder instead of the data folder.
+    explicit TProgramLifetime(const std::filesystem::path& aDataFolder);
     ~TProgramLifetime();
     TProgramLifetime(const TProgramLifetime&) = delete;
     TProgramLifetime& operator=(const TProgramLifetime&) = delete;

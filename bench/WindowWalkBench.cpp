@@ -44,7 +44,8 @@ class TMemoryStore : public snmpwex::window::IFormStore {
   public:
     explicit TMemoryStore(TFormSettings aSettings) : FSettings(std::move(aSettings)) {}
     TFormSettings Load() override { return FSettings; }
-    void Save(const TFormSettings&) override {}
+    snmpwex::window::TPassPhrases LoadPassPhrases() override { return {}; }
+    snmpwex::window::TSaveOutcome Save(const TFormSettings&) override { return {}; }
     std::string StatusMessage() const override { return {}; }
 
   private:

@@ -1,7 +1,7 @@
 // The window's settings file (snmpwex.ini): its INI text, the controls read from it and the
-// pass phrase lines kept for rewriting; then every text read written again with the INI writer
-// and read back, as the window does when it closes. Only the Qt-free part of the window's
-// settings is linked: the keyring and the window are not involved in reading the file.
+// pass phrase lines kept for rewriting; then every text read written again into itself with the
+// INI writer and read back, as the window does when it closes. Only the Qt-free part of the
+// window's settings is linked: the keyring and the window are not involved in reading the file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -29,16 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* aData, std::size_t aSi
     (void)text.Line("snmp", "pass");
     (void)text.Line("snmp", "key");
 
-    TIniWriter writer;
-    writer.Add("device", "ip", settings.ip);
-    writer.Add("device", "community", settings.community);
-    writer.Add("request", "oid", settings.customOid);
-    writer.Add("request", "walkoid", settings.walkOid);
-    writer.Add("request", "oidlib", settings.oidLib);
-    writer.Add("request", "script", settings.script);
-    writer.Add("snmp", "pass", settings.authPass);
-    writer.Add("snmp", "key", settings.privPass);
-    writer.Add("snmp", "context", settings.context);
+    // Rewritten in place, as the window rewrites an existing file.
+    TIniWriter writer(std::string_view(reinterpret_cast<const char*>(aData), aSize));
+    writer.Set("device", "ip", settings.ip);
+    writer.Set("device", "community", settings.community);
+    writer.Set("request", "oid", settings.customOid);
+    writer.Set("request", "walkoid", settings.walkOid);
+    writer.Set("request", "oidlib", settings.oidLib);
+    writer.Set("request", "script", settings.script);
+    writer.Set("snmp", "pass", settings.authPass);
+    writer.Set("snmp", "key", settings.privPass);
+    writer.Set("snmp", "context", settings.context);
     const TFormSettings reread = ReadFormSettings(TIniText(writer.Text()));
     const bool same = reread.ip == AsWritten(settings.ip) &&
                       reread.community == AsWritten(settings.community) &&

@@ -301,8 +301,12 @@ int32_t start(StartupState& s, const TSNMPLibraryLocations& locations) {
 }  // namespace
 
 TSNMPLibraryLocations DefaultSNMPLibraryLocations() {
+    return DefaultSNMPLibraryLocations(DataFolder());
+}
+
+TSNMPLibraryLocations DefaultSNMPLibraryLocations(const fs::path& dataFolder) {
     TSNMPLibraryLocations locations;
-    locations.dataFolder = DataFolder();
+    locations.dataFolder = dataFolder;
     std::error_code ec;
     const fs::path program = fs::read_symlink("/proc/self/exe", ec);
     locations.source = SNMPLibrarySourceFor(ec ? fs::current_path() : program.parent_path());

@@ -21,6 +21,8 @@ struct TSNMPLibraryLocations {
 // DataFolder() of the framework (created if missing), SNMPLibrarySourceFor() the program's
 // folder, and Net-SNMP's compiled-in persistent folder.
 TSNMPLibraryLocations DefaultSNMPLibraryLocations();
+// The same with another data folder, for a program whose own cannot be made.
+TSNMPLibraryLocations DefaultSNMPLibraryLocations(const std::filesystem::path& dataFolder);
 
 // The SNMP library file for a program in programFolder: "halvernsnmp.so" beside the program
 // when it is there (the build tree), else the installed one, found from the program's folder

@@ -3,22 +3,30 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "app/Runner.h"
+#include "app/VersionChoices.h"
 #include "app/window/ApplicationIdentity.h"
 #include "app/window/FormRules.h"
 #include "app/window/FormSettingsBinding.h"
@@ -39,9 +47,36 @@
 namespace snmpwex::window {
 
 namespace {
-// The settings and request sections share a column of this width on the left.
+// The settings and request sections share a column on the left: this wide up to the window's
+// first width, then growing by a third of what the window grows beyond it, up to the widest.
 constexpr int kLeftColumnWidth = 392;
+constexpr int kLeftColumnWidestWidth = 640;
+// What the window opens wider than a whole log line needs, where the screen has the room, so
+// that the fields show longer names and addresses too.
+constexpr int kFieldsGrowth = 300;
 }  // namespace
+
+// The left column: as wide as the window asks (SetWidth), and narrower, down to the design
+// width, while the window is being made smaller than that allows.
+class TLeftColumn : public QWidget {
+  public:
+    explicit TLeftColumn(QWidget* aParent) : QWidget(aParent) {
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    }
+    void SetWidth(int aWidth) {
+        if (aWidth != FWidth) {
+            FWidth = aWidth;
+            updateGeometry();
+        }
+    }
+    QSize sizeHint() const override { return {FWidth, QWidget::sizeHint().height()}; }
+    QSize minimumSizeHint() const override {
+        return {kLeftColumnWidth, QWidget::minimumSizeHint().height()};
+    }
+
+  private:
+    int FWidth = kLeftColumnWidth;
+};
 
 TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSetup aSetup,
                          QWidget* aParent)
@@ -56,16 +91,14 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
     auto* columns = new QHBoxLayout(central);
     columns->setContentsMargins(6, 6, 6, 6);
     columns->setSpacing(6);
-    auto* left = new QVBoxLayout();
+    FLeftColumn = new TLeftColumn(central);
+    auto* left = new QVBoxLayout(FLeftColumn);
+    left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(6);
-    TSectionBox* settings = NewSettingsGroup(FControls, FSetup.localIps, central);
-    TSectionBox* requests = NewRequestGroup(FControls, central);
-    settings->setFixedWidth(kLeftColumnWidth);
-    requests->setFixedWidth(kLeftColumnWidth);
-    left->addWidget(settings);
-    left->addWidget(requests);
+    left->addWidget(NewSettingsGroup(FControls, FSetup.localIps, FLeftColumn));
+    left->addWidget(NewRequestGroup(FControls, FLeftColumn));
     left->addStretch(1);
-    columns->addLayout(left);
+    columns->addWidget(FLeftColumn);
     columns->addWidget(NewRunGroup(FControls, central), 1);
     setCentralWidget(central);
 
@@ -77,6 +110,10 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
     // Shown while a test runs.
     FProgressBar->setVisible(false);
     statusBar()->addPermanentWidget(FProgressBar);
+    // How the settings are kept stays in view between tests; a test's progress text covers it
+    // only while the test runs.
+    FStoreStatus = new QLabel(this);
+    statusBar()->addWidget(FStoreStatus, 1);
     BuildMenus();
 
     FRules = new TFormRules(FControls, this);
@@ -96,6 +133,8 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
         emit testFinished();
     });
     connect(FControls.start, &QPushButton::clicked, FTests.get(), &TTestController::StartPressed);
+    connect(FTests.get(), &TTestController::repeatEnded, FControls.repeat,
+            [this] { FControls.repeat->setChecked(false); });
     connect(FControls.saveLog, &QPushButton::clicked, this, &TMainWindow::SaveLog);
     connect(FControls.clearLog, &QPushButton::clicked, FControls.log, &TLogPane::ClearLog);
     FControls.saveLog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -107,6 +146,36 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
 
     setMinimumSize(kMinimumSize);
     resize(kClientSize);
+}
+
+// The log pane's width grows one for one with the window's while the left column keeps its
+// width, so one measurement at the design size tells the width a whole line needs. Measured
+// at the first show, when the window's children have been laid out. Room the screen has
+// beyond that goes in part to the left column's fields too (see resizeEvent).
+void TMainWindow::OpenWideEnoughForALogLine() {
+    const QFontMetrics metrics(FControls.log->font());
+    const int margins = 2 * static_cast<int>(FControls.log->document()->documentMargin());
+    const int line = metrics.horizontalAdvance(QString(kLogLineChars, QLatin1Char('0'))) + margins;
+    // The text area: the pane without its frame and vertical scroll bar (the pane's own
+    // children are laid out only once it is shown).
+    const TLogPane* log = FControls.log;
+    const int text =
+        log->width() - 2 * log->frameWidth() - log->verticalScrollBar()->sizeHint().width();
+    int width = kClientSize.width() + std::max(0, line - text);
+    int room = width + kFieldsGrowth;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Room for the frame, which the window system adds around the client area.
+        constexpr int kFrameAllowance = 16;
+        room = screen->availableGeometry().width() - kFrameAllowance;
+    }
+    FFirstWidth = std::max(std::min(width, room), kClientSize.width());
+    resize(std::max(std::min(width + kFieldsGrowth, room), FFirstWidth), kClientSize.height());
+}
+
+void TMainWindow::resizeEvent(QResizeEvent* aEvent) {
+    QMainWindow::resizeEvent(aEvent);
+    const int grown = std::max(0, width() - FFirstWidth);
+    FLeftColumn->SetWidth(std::min(kLeftColumnWidth + grown / 3, kLeftColumnWidestWidth));
 }
 
 TMainWindow::~TMainWindow() {
@@ -139,8 +208,13 @@ void TMainWindow::showEvent(QShowEvent* aEvent) {
         return;
     }
     FShown = true;
-    CentreOnScreen();
     RestoreSettings();
+    OpenWideEnoughForALogLine();
+    if (FStoredPlace) {
+        PlaceAsStored(*FStoredPlace);
+    } else {
+        CentreOnScreen();
+    }
     // After the first paint, so the message box has a window to sit on.
     QMetaObject::invokeMethod(
         this,
@@ -151,36 +225,100 @@ void TMainWindow::showEvent(QShowEvent* aEvent) {
         Qt::QueuedConnection);
 }
 
+// A stored place is taken when the window would still show on a screen; a screen that has
+// gone since leaves the window centred at its first size.
+void TMainWindow::PlaceAsStored(const TWindowPlace& aPlace) {
+    const QRect place(static_cast<int>(aPlace.x), static_cast<int>(aPlace.y),
+                      static_cast<int>(aPlace.width), static_cast<int>(aPlace.height));
+    const QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (screen == nullptr || aPlace.width > QWIDGETSIZE_MAX || aPlace.height > QWIDGETSIZE_MAX) {
+        CentreOnScreen();
+        return;
+    }
+    resize(place.size().boundedTo(screen->availableGeometry().size()));
+    move(place.topLeft());
+}
+
 void TMainWindow::RestoreSettings() {
     TFormSettings settings = FStore.Load();
     FSetup.preset.ApplyTo(settings);
     ApplyToControls(settings, FControls);
+    FStoredPlace = settings.place;
     FRules->ApplyVersionRules();
-    const std::string status = FStore.StatusMessage();
-    if (!status.empty()) {
-        statusBar()->showMessage(QString::fromStdString(status));
-    }
+    // The keyring is asked only once the window shows SNMPv3: with v1 and v2c nothing of it
+    // is needed, and asking could start a keyring (and its unlock prompt) for nothing.
+    ShowPassPhrasesIfSnmpv3();
+    connect(FControls.version, &QComboBox::currentIndexChanged, this,
+            &TMainWindow::ShowPassPhrasesIfSnmpv3);
+    ShowStoreStatus();
 }
 
-void TMainWindow::closeEvent(QCloseEvent* aEvent) {
-    if (!FClosed) {
-        FClosed = true;
-        // Keeping the pass phrases may wait for the keyring in a nested event loop: a repeat
-        // tick in there would start a test in a closing window. Tests and timer stop first.
-        StopTests();
-        if (FShown) {
-            KeepSettings();
-        }
+QString TMainWindow::StoreStatus() const {
+    return FStoreStatus->text();
+}
+
+void TMainWindow::ShowStoreStatus() {
+    FStoreStatus->setText(QString::fromStdString(FStore.StatusMessage()));
+}
+
+void TMainWindow::ShowPassPhrasesIfSnmpv3() {
+    if (FPassPhrasesShown ||
+        VersionChoiceAt(FControls.version->currentIndex()) != TSnmpVersionChoice::svV3) {
+        return;
     }
+    FPassPhrasesShown = true;
+    const TPassPhrases phrases = FStore.LoadPassPhrases();
+    // What the user typed meanwhile stays.
+    if (FControls.authPass->text().isEmpty()) {
+        FControls.authPass->setText(QString::fromStdString(phrases.authPass));
+    }
+    if (FControls.privPass->text().isEmpty()) {
+        FControls.privPass->setText(QString::fromStdString(phrases.privPass));
+    }
+    ShowStoreStatus();
+}
+
+// The window goes without waiting for a running test: it is asked to stop, and the worker
+// thread is waited for only once the window is gone (~TMainWindow).
+void TMainWindow::closeEvent(QCloseEvent* aEvent) {
+    if (FClosed) {
+        aEvent->accept();
+        return;
+    }
+    // Keeping the pass phrases may wait for the keyring in a nested event loop: a repeat tick
+    // in there would start a test in a closing window.
+    FTests->HoldForClose();
+    if (FShown && !KeepSettings()) {
+        FTests->ResumeAfterClose();
+        aEvent->ignore();
+        return;
+    }
+    FClosed = true;
+    // A test thread waiting for an error dialog is let go.
+    FHost->Shutdown();
     aEvent->accept();
 }
 
-void TMainWindow::KeepSettings() {
+bool TMainWindow::KeepSettings() {
+    TFormSettings settings = FormSettingsOf(FControls);
+    const QRect frame = frameGeometry();
+    const QSize client = isMaximized() || isFullScreen() ? normalGeometry().size() : size();
+    settings.place = TWindowPlace{frame.x(), frame.y(), client.width(), client.height()};
+    TSaveOutcome outcome;
     try {
-        FStore.Save(FormSettingsOf(FControls));
+        outcome = FStore.Save(settings);
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("snmpwex"), QString::fromStdString(e.what()));
+        return true;
     }
+    if (outcome.passPhrasesLost.empty()) {
+        return true;
+    }
+    return FDialogs.closeAnyway(
+        this, tr("SNMPv3 pass phrases not saved"),
+        tr("The SNMPv3 pass phrases could not be stored: %1.\n\nIf you close now, they have "
+           "to be typed again at the next start.")
+            .arg(QString::fromStdString(outcome.passPhrasesLost)));
 }
 
 // A test thread waiting for an error dialog is let go first, else it could not end.
@@ -206,9 +344,8 @@ void TMainWindow::OnRunningChanged(bool aRunning) {
     FProgressBar->setRange(0, 100);
     FProgressBar->setValue(0);
     FProgressBar->setVisible(aRunning);
-    if (aRunning) {
-        statusBar()->clearMessage();
-    }
+    // A scan's or walk's progress text belongs to the test that wrote it.
+    statusBar()->clearMessage();
 }
 
 void TMainWindow::OnProgress(int aPercent, const QString& aText) {

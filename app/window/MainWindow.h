@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QMainWindow>
 #include <QStringList>
@@ -14,11 +15,13 @@
 #include "app/window/WindowDialogs.h"
 #include "app/window/WindowOptions.h"
 
+class QLabel;
 class QProgressBar;
 
 namespace snmpwex::window {
 
 class IFormStore;
+class TLeftColumn;
 class TFormRules;
 class TTestController;
 class TWindowHost;
@@ -38,9 +41,12 @@ class TMainWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    // The design size of the client area and the smallest the window can be made.
+    // The design size of the client area and the smallest the window can be made. The window
+    // opens wider than the design size when that lets the log pane show a whole line of a
+    // single read (kLogLineChars), as far as the screen allows.
     static constexpr QSize kClientSize{877, 763};
     static constexpr QSize kMinimumSize{793, 716};
+    static constexpr int kLogLineChars = 120;
 
     TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSetup aSetup,
                 QWidget* aParent = nullptr);
@@ -49,6 +55,8 @@ class TMainWindow : public QMainWindow {
     const TFormControls& Controls() const { return FControls; }
     TTestController& Tests() { return *FTests; }
     QProgressBar* ProgressBar() const { return FProgressBar; }
+    // The status bar's line about how the settings are kept (empty when all is well).
+    QString StoreStatus() const;
 
   signals:
     // The first show is complete: settings restored and the start-up result reported.
@@ -59,13 +67,20 @@ class TMainWindow : public QMainWindow {
   protected:
     void showEvent(QShowEvent* aEvent) override;
     void closeEvent(QCloseEvent* aEvent) override;
+    void resizeEvent(QResizeEvent* aEvent) override;
     void keyPressEvent(QKeyEvent* aEvent) override;
 
   private:
     void BuildMenus();
     void CentreOnScreen();
+    void OpenWideEnoughForALogLine();
+    void PlaceAsStored(const TWindowPlace& aPlace);
     void RestoreSettings();
-    void KeepSettings();
+    void ShowPassPhrasesIfSnmpv3();
+    void ShowStoreStatus();
+    // False when the user chose to keep the window open after hearing that the pass phrases
+    // cannot be stored.
+    bool KeepSettings();
     void StopTests();
     void SaveLog();
     void ShowAbout();
@@ -81,9 +96,14 @@ class TMainWindow : public QMainWindow {
     TRunnerSettingsReader FReader{FControls};
     TFormRules* FRules = nullptr;
     QProgressBar* FProgressBar = nullptr;
+    QLabel* FStoreStatus = nullptr;
     // Declared before the controller: the worker thread ends before the host goes.
     std::unique_ptr<TWindowHost> FHost;
     std::unique_ptr<TTestController> FTests;
+    TLeftColumn* FLeftColumn = nullptr;
+    std::optional<TWindowPlace> FStoredPlace;
+    int FFirstWidth = kClientSize.width();
+    bool FPassPhrasesShown = false;
     bool FShown = false;
     bool FClosed = false;
 };

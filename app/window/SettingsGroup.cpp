@@ -105,7 +105,8 @@ QWidget* NewContextRow(TFormControls& c, QWidget* aParent) {
     contextLayout->setContentsMargins(0, 0, 0, 0);
     c.context = new QLineEdit(contextRow);
     auto* timeoutLabel = new QLabel(QObject::tr("Timeout:"), contextRow);
-    c.timeout = NewSpinField(2, contextRow);
+    // A time-out of 0 would give up before any answer could come.
+    c.timeout = NewSpinField(2, contextRow, 1);
     timeoutLabel->setBuddy(c.timeout);
     contextLayout->addWidget(c.context, 1);
     contextLayout->addSpacing(8);

@@ -41,20 +41,40 @@ void TTestController::Shutdown() {
     FWorker.reset();
 }
 
+void TTestController::HoldForClose() {
+    FHeld = true;
+    FTimer.stop();
+    FTimerArmed = false;
+    if (FTestRunning) {
+        FRunner->RequestStop();
+    }
+}
+
+void TTestController::ResumeAfterClose() {
+    FHeld = false;
+}
+
 void TTestController::StartPressed() {
-    if (FShutdown) {
+    if (FShutdown || FHeld) {
         return;
     }
-    const TRepeatRules::TAction action = FRules.StartPressed(FReadRepeat(), FTestRunning);
+    const TRepeatSetting repeat = FReadRepeat();
+    const TRepeatRules::TAction action = FRules.StartPressed(repeat, FTestRunning);
     ArmTimer(true);
     if (action == TRepeatRules::TAction::raRunTest) {
         RunTest();
     } else if (action == TRepeatRules::TAction::raStopTest) {
         FRunner->RequestStop();
+        if (repeat.enabled) {
+            emit repeatEnded();
+        }
     }
 }
 
 void TTestController::Tick() {
+    if (FHeld) {
+        return;
+    }
     const TRepeatRules::TAction action = FRules.Tick(FReadRepeat(), FTestRunning);
     ArmTimer(false);
     if (action == TRepeatRules::TAction::raRunTest) {

@@ -41,9 +41,16 @@ class TTestController : public QObject {
     TRunner& Runner() { return *FRunner; }
     // Stops a running test and ends the worker; the controller runs nothing afterwards.
     void Shutdown();
+    // The window is closing: a running test is asked to stop (without waiting for it), the
+    // repeat timer goes off, and Start and the timer run nothing until ResumeAfterClose()
+    // (the user kept the window open after all).
+    void HoldForClose();
+    void ResumeAfterClose();
 
   signals:
     void testFinished();
+    // Stop ended a repeating test: the window unticks "Repeat every".
+    void repeatEnded();
 
   private:
     void Tick();
@@ -64,6 +71,7 @@ class TTestController : public QObject {
     std::chrono::steady_clock::time_point FDue;
     bool FTestRunning = false;
     bool FShutdown = false;
+    bool FHeld = false;
 };
 
 }  // namespace snmpwex::window

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace snmpwex::window {
 
@@ -13,6 +14,13 @@ TWindowDialogs TWindowDialogs::System() {
     };
     dialogs.information = [](QWidget* aParent, const QString& aTitle, const QString& aText) {
         QMessageBox::information(aParent, aTitle, aText, QMessageBox::Ok);
+    };
+    dialogs.closeAnyway = [](QWidget* aParent, const QString& aTitle, const QString& aText) {
+        QMessageBox box(QMessageBox::Warning, aTitle, aText, QMessageBox::NoButton, aParent);
+        QPushButton* close = box.addButton(QObject::tr("Close Anyway"), QMessageBox::AcceptRole);
+        box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+        box.exec();
+        return box.clickedButton() == close;
     };
     dialogs.saveLogFile = [](QWidget* aParent) {
         QFileDialog dialog(aParent, QObject::tr("Save Log to File"));

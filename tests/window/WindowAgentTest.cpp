@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -376,7 +377,7 @@ TEST_F(WindowAgentTest, RepeatRunsEverySecondAndOnceMoreAfterUnchecking) {
     EXPECT_TRUE(w.dialogs().errors.empty());
 }
 
-TEST_F(WindowAgentTest, TicksThatComeDuringATestAreSkippedAndStopSwitchesTheTimerOff) {
+TEST_F(WindowAgentTest, TicksThatComeDuringATestAreSkippedAndStopUnticksRepeatEvery) {
     TFormSettings s = Device(kWalk);
     s.walkOid = "1";
     ShownWindow w(s);
@@ -389,7 +390,10 @@ TEST_F(WindowAgentTest, TicksThatComeDuringATestAreSkippedAndStopSwitchesTheTime
     QTest::qWait(2500);
     EXPECT_EQ(c.start->text(), "Stop");
     EXPECT_EQ(CountLines(w.MaskedLog(), kNewTest), 1);
+    ASSERT_TRUE(c.repeat->isChecked());
     test::Click(c.start);
+    // What the user sees says that no test comes again.
+    EXPECT_FALSE(c.repeat->isChecked());
     ASSERT_TRUE(w.WaitForTestEnd());
     EXPECT_FALSE(w.window().Tests().RepeatTimerArmed());
     QTest::qWait(1500);
@@ -425,12 +429,19 @@ TEST_F(WindowAgentTest, ClosingStopsTheRepeatTimerBeforeTheSettingsAreKept) {
 }
 
 // An interface scan writes each progress text as a plain line "<date> <time> <text>" and hands
-// it to the status bar; the bar keeps the last one after the scan.
-TEST_F(WindowAgentTest, ScanProgressReachesTheStatusBar) {
+// it to the status bar, which clears it when the scan ends.
+TEST_F(WindowAgentTest, ScanProgressReachesTheStatusBarUntilTheScanEnds) {
     ShownWindow w(Device(5));
+    std::string status;
+    QObject::connect(w.window().statusBar(), &QStatusBar::messageChanged,
+                     [&](const QString& aMessage) {
+                         if (!aMessage.isEmpty()) {
+                             status = aMessage.toStdString();
+                         }
+                     });
     ASSERT_TRUE(w.RunTest());
     EXPECT_TRUE(w.dialogs().errors.empty());
-    const std::string status = w.window().statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(w.window().statusBar()->currentMessage().toStdString(), "");
     ASSERT_FALSE(status.empty());
     const std::regex progressLine(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )" +
                                   snmpwex::test::Literal(status));
@@ -467,9 +478,39 @@ TEST_F(WindowAgentTest, ClosingStopsARunningTest) {
     ASSERT_TRUE(WaitUntil([&] { return c.log->LineCount() >= 7; }));
     w.Close();
     EXPECT_FALSE(w.window().isVisible());
-    EXPECT_FALSE(w.window().Tests().Runner().IsRunning());
+    EXPECT_TRUE(WaitUntil([&] { return !w.window().Tests().Runner().IsRunning(); }, 5s));
     ASSERT_EQ(w.store().saved.size(), 1u);
     EXPECT_EQ(w.store().saved[0].walkOid, "1");
+}
+
+// Exit while a read waits for a device that never answers (Timeout 10, retries after it):
+// the window is gone at once and the settings are kept; the read is asked to stop and ends
+// on the test thread within a second too. The times are printed for the record.
+TEST_F(WindowAgentTest, ExitDuringAReadOfASilentDeviceClosesTheWindowAtOnce) {
+    snmpwex::test::ScriptedResponder silent(
+        [](const snmpwex::test::SnmpRequest&) { return snmpwex::test::Reply::drop(); });
+    TFormSettings s = Device(kUptime);
+    s.port = silent.port();
+    s.timeout = 10;
+    ShownWindow w(s);
+    const TFormControls& c = w.controls();
+    test::Click(c.start);
+    ASSERT_TRUE(WaitUntil([&] { return silent.requestCount() >= 1; }));
+    const auto exit = std::chrono::steady_clock::now();
+    QTest::keyClick(&w.window(), Qt::Key_Q, Qt::ControlModifier);
+    const auto gone = std::chrono::steady_clock::now() - exit;
+    EXPECT_FALSE(w.window().isVisible());
+    EXPECT_LT(gone, 1s);
+    ASSERT_EQ(w.store().saved.size(), 1u);
+    EXPECT_EQ(w.store().saved[0].timeout, 10);
+    ASSERT_TRUE(WaitUntil([&] { return !w.window().Tests().Runner().IsRunning(); }, 40s));
+    const auto ended = std::chrono::steady_clock::now() - exit;
+    // Stop ends a request in flight, so the program can end right after its window.
+    EXPECT_LT(ended, 1s);
+    std::cout << "[ measured ] window gone "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(gone).count()
+              << " ms after Exit; read ended after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(ended).count() << " ms\n";
 }
 
 TEST_F(WindowAgentTest, BadInputGivesTheDialogOrLogLineAndTheWindowCarriesOn) {

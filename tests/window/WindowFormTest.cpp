@@ -16,7 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -30,6 +30,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -219,7 +220,14 @@ TEST(WindowFormTest, FrameMenusAndListsHaveTheirDesignValues) {
     const TFormControls& c = w.controls();
 
     EXPECT_EQ(Str(window.windowTitle()), DefaultRunnerCaption());
-    EXPECT_EQ(window.size(), QSize(877, 763));
+    // Wider than the design's 877 so the log pane shows a whole line of a single read, within
+    // the test's 1366 by 768 screen.
+    EXPECT_EQ(window.height(), 763);
+    EXPECT_GT(window.width(), 877);
+    EXPECT_LE(window.frameGeometry().width(), 1366);
+    const int charWidth = QFontMetrics(c.log->font()).horizontalAdvance(QLatin1Char('0'));
+    EXPECT_GE(c.log->viewport()->width() - 2 * c.log->document()->documentMargin(),
+              TMainWindow::kLogLineChars * charWidth);
     EXPECT_EQ(window.minimumSize(), QSize(793, 716));
     // Every control fits at the smallest size.
     EXPECT_LE(window.minimumSizeHint().width(), 793);
@@ -284,7 +292,13 @@ TEST(WindowFormTest, FrameMenusAndListsHaveTheirDesignValues) {
     EXPECT_EQ(c.log->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_EQ(c.log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(c.log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_TRUE(QFontInfo(c.log->font()).fixedPitch());
+    // Every character takes the same room, as a person sees it (fonts that Qt does not report
+    // as fixed-pitch, Noto Sans Mono among them, still draw so).
+    const QFontMetrics log(c.log->font());
+    for (const QChar character : QStringLiteral("iW0.: -mM|")) {
+        EXPECT_EQ(log.horizontalAdvance(character), log.horizontalAdvance(QLatin1Char('0')))
+            << Str(QString(character));
+    }
 }
 
 TEST(WindowFormTest, TabOrderFollowsTheLayout) {
@@ -818,9 +832,13 @@ TEST(WindowFormTest, StatusBarTellsHowTheSettingsAreKept) {
     test::MemoryFormStore keyringless;
     keyringless.status = "SNMPv3 pass phrases are not saved: no keyring available";
     ShownWindow w(keyringless);
-    EXPECT_EQ(Str(w.window().statusBar()->currentMessage()), keyringless.status);
+    EXPECT_EQ(Str(w.window().StoreStatus()), keyringless.status);
+    // It stays in view after a test, whose own text covers it only while the test runs.
+    ASSERT_TRUE(w.RunTest());
+    EXPECT_EQ(Str(w.window().StoreStatus()), keyringless.status);
+    EXPECT_EQ(Str(w.window().statusBar()->currentMessage()), "");
     ShownWindow quiet;
-    EXPECT_EQ(Str(quiet.window().statusBar()->currentMessage()), "");
+    EXPECT_EQ(Str(quiet.window().StoreStatus()), "");
 }
 
 TEST(WindowFormTest, SettingsThatCannotBeKeptAreReportedOnClose) {
@@ -831,6 +849,116 @@ TEST(WindowFormTest, SettingsThatCannotBeKeptAreReportedOnClose) {
     EXPECT_FALSE(w.window().isVisible());
     EXPECT_EQ(w.dialogs().errors,
               std::vector<std::string>{"snmpwex|Cannot write /x/snmpwex.ini: Permission denied"});
+}
+
+// Pass phrases that cannot be kept are not lost without a word: the user may keep the window.
+TEST(WindowFormTest, ClosingAsksBeforePassPhrasesThatCannotBeStoredAreLost) {
+    test::MemoryFormStore keyringless;
+    keyringless.passPhrasesLost = "the keyring did not answer within 60 s";
+    ShownWindow w(keyringless);
+    w.dialogs().closeAnyway = false;
+    w.window().close();
+    EXPECT_TRUE(w.window().isVisible());
+    ASSERT_EQ(w.dialogs().closeQuestions.size(), 1u);
+    EXPECT_EQ(w.dialogs().closeQuestions[0],
+              "SNMPv3 pass phrases not saved|The SNMPv3 pass phrases could not be stored: the "
+              "keyring did not answer within 60 s.\n\nIf you close now, they have to be typed "
+              "again at the next start.");
+    // The window stays usable: a test still runs.
+    ASSERT_TRUE(w.RunTest());
+    EXPECT_EQ(w.dialogs().errors.size(), 1u) << "the empty address";
+
+    w.dialogs().closeAnyway = true;
+    w.window().close();
+    EXPECT_FALSE(w.window().isVisible());
+    EXPECT_EQ(w.dialogs().closeQuestions.size(), 2u);
+    EXPECT_EQ(w.store().saved.size(), 2u);
+
+    ShownWindow kept;
+    kept.Close();
+    EXPECT_TRUE(kept.dialogs().closeQuestions.empty());
+}
+
+// The keyring is asked only when SNMPv3 is shown: at the first show, or once the user picks it.
+TEST(WindowFormTest, PassPhrasesAreAskedForOnlyWhenSnmpv3IsShown) {
+    test::MemoryFormStore store;
+    store.storedPhrases = {"keyring auth", "keyring key"};
+    ShownWindow v1(store);
+    EXPECT_EQ(v1.store().passPhraseLoads, 0);
+    test::Pick(v1.controls().version, 1);
+    EXPECT_EQ(v1.store().passPhraseLoads, 0);
+    test::Pick(v1.controls().version, 2);
+    EXPECT_EQ(v1.store().passPhraseLoads, 1);
+    EXPECT_EQ(Str(v1.controls().authPass->text()), "keyring auth");
+    EXPECT_EQ(Str(v1.controls().privPass->text()), "keyring key");
+    test::Pick(v1.controls().version, 0);
+    test::Pick(v1.controls().version, 2);
+    EXPECT_EQ(v1.store().passPhraseLoads, 1) << "asked once";
+
+    store.stored.version = 2;
+    store.stored.authPass = "typed in the file";
+    ShownWindow v3(store);
+    EXPECT_EQ(v3.store().passPhraseLoads, 1);
+    EXPECT_EQ(Str(v3.controls().authPass->text()), "typed in the file");
+    EXPECT_EQ(Str(v3.controls().privPass->text()), "keyring key");
+}
+
+TEST(WindowFormTest, TheWindowsPlaceIsKeptAndTakenBackWhileItFitsAScreen) {
+    ShownWindow first;
+    const int firstWidth = first.window().width();
+    first.window().move(40, 30);
+    first.window().resize(900, 720);
+    first.Close();
+    ASSERT_EQ(first.store().places.size(), 1u);
+    ASSERT_TRUE(first.store().places[0].has_value());
+    EXPECT_EQ(*first.store().places[0], (TWindowPlace{40, 30, 900, 720}));
+
+    const struct {
+        const char* name;
+        TWindowPlace stored;
+        QRect expected;  // empty: the first size, centred
+    } cases[] = {
+        {"on the screen", {40, 30, 900, 720}, QRect(40, 30, 900, 720)},
+        {"larger than the screen", {0, 0, 1500, 900}, QRect(0, 0, 1366, 768)},
+        {"on a screen that has gone", {3000, 0, 900, 720}, QRect()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormSettings stored;
+        stored.place = c.stored;
+        ShownWindow w(stored);
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(w.window().width(), firstWidth);
+        } else {
+            EXPECT_EQ(w.window().frameGeometry().topLeft(), c.expected.topLeft());
+            EXPECT_EQ(w.window().size(), c.expected.size());
+        }
+    }
+}
+
+// Up to the first width the room goes to the log pane; beyond it the fields get a share too,
+// and at the smallest size everything still fits.
+TEST(WindowFormTest, WidthBeyondTheFirstGoesPartlyToTheFields) {
+    ShownWindow w;
+    const TFormControls& c = w.controls();
+    const int address = c.address->width();
+    const int log = c.log->width();
+    w.window().resize(w.window().width() + 300, w.window().height());
+    ASSERT_TRUE(WaitUntil([&] { return c.address->width() > address; }));
+    EXPECT_GE(c.address->width(), address + 90);
+    EXPECT_GE(c.log->width(), log + 180);
+    w.window().resize(TMainWindow::kMinimumSize);
+    ASSERT_TRUE(WaitUntil([&] { return c.log->width() < log; }));
+    EXPECT_LE(w.window().minimumSizeHint().width(), TMainWindow::kMinimumSize.width());
+    EXPECT_GT(c.address->width(), 0);
+}
+
+TEST(WindowFormTest, ATimeOutOfZeroIsNotOffered) {
+    TFormSettings stored;
+    stored.timeout = 0;
+    ShownWindow w(stored);
+    EXPECT_EQ(w.controls().timeout->minimum(), 1);
+    EXPECT_EQ(w.controls().timeout->value(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "tests/window/WindowTestSupport.h"
 
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <stdexcept>
 
@@ -37,23 +41,37 @@ char gProgram[] = "snmpwex-window-test";
 char* gArgv[] = {gProgram, nullptr};
 }  // namespace
 
+// The offscreen platform's screen is as small as the screens of the smaller laptops in use,
+// so the window's first size is tested where space is short.
 void QtEnvironment::SetUp() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const std::filesystem::path screen =
+        std::filesystem::temp_directory_path() /
+        ("snmpwex-offscreen-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(screen) << R"({"screens": [{"name": "laptop", "x": 0, "y": 0,)"
+                          << R"( "width": 1366, "height": 768, "logicalDpi": 96,)"
+                          << R"( "logicalBaseDpi": 96, "dpr": 1}]})";
+    const std::string platform = "offscreen:configfile=" + screen.string();
+    ::setenv("QT_QPA_PLATFORM", platform.c_str(), 0);
     gApplication = std::make_unique<QApplication>(gArgc, gArgv);
+    std::filesystem::remove(screen);
 }
 
 void QtEnvironment::TearDown() {
     gApplication.reset();
 }
 
-void MemoryFormStore::Save(const TFormSettings& aSettings) {
+TSaveOutcome MemoryFormStore::Save(const TFormSettings& aSettings) {
     if (whileSaving) {
         whileSaving();
     }
     if (saveError) {
         throw std::runtime_error(*saveError);
     }
-    saved.push_back(aSettings);
+    TFormSettings kept = aSettings;
+    places.push_back(kept.place);
+    kept.place.reset();
+    saved.push_back(kept);
+    return TSaveOutcome{passPhrasesLost};
 }
 
 TWindowDialogs DialogRecorder::Dialogs() {
@@ -63,6 +81,10 @@ TWindowDialogs DialogRecorder::Dialogs() {
     };
     dialogs.information = [this](QWidget*, const QString& aTitle, const QString& aText) {
         information.push_back((aTitle + "|" + aText).toStdString());
+    };
+    dialogs.closeAnyway = [this](QWidget*, const QString& aTitle, const QString& aText) {
+        closeQuestions.push_back((aTitle + "|" + aText).toStdString());
+        return closeAnyway;
     };
     dialogs.saveLogFile = [this](QWidget*) { return saveLogFile; };
     dialogs.openUrl = [this](const QUrl& aUrl) {

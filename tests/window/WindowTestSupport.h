@@ -45,11 +45,21 @@ class MemoryFormStore : public IFormStore {
         ++loads;
         return stored;
     }
-    void Save(const TFormSettings& aSettings) override;
+    TPassPhrases LoadPassPhrases() override {
+        ++passPhraseLoads;
+        return storedPhrases;
+    }
+    TSaveOutcome Save(const TFormSettings& aSettings) override;
     std::string StatusMessage() const override { return status; }
 
     TFormSettings stored;
+    TPassPhrases storedPhrases;
+    int passPhraseLoads = 0;
+    // What Save was given, without the window's place, which goes to places.
     std::vector<TFormSettings> saved;
+    std::vector<std::optional<TWindowPlace>> places;
+    // What Save says could not be stored.
+    std::string passPhrasesLost;
     std::string status;
     // Save throws std::runtime_error with this text when set.
     std::optional<std::string> saveError;
@@ -63,6 +73,9 @@ struct DialogRecorder {
     std::vector<std::string> errors;
     std::vector<std::string> information;
     std::vector<QUrl> openedUrls;
+    // Questions "Close Anyway / Cancel" asked, and the answer given (true: close anyway).
+    std::vector<std::string> closeQuestions;
+    bool closeAnyway = true;
     // What "Save Log to File" is answered with (empty: cancelled).
     QString saveLogFile;
 

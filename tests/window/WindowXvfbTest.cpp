@@ -1,12 +1,15 @@
-// The real program in a real X server (Xvfb): it runs an uptime against the agent, pictures
-// its window with Qt's own grab and ends; the picture must show a drawn window.
+// The real program in a real X server (Xvfb) on a 1366 by 768 screen: it runs an uptime against
+// the agent, pictures its window at its first size with Qt's own grab and ends; the picture
+// must show a drawn window. Also: with no session bus known, the window starts none.
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -19,27 +22,61 @@ namespace snmpwex::window {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
-TEST(WindowXvfbTest, RealWindowRunsAnUptimeAndPicturesItself) {
-    test::SnmpAgent agent;
-    char pattern[] = "/tmp/snmpwex-window-xvfb-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::filesystem::path data = pattern;
-    const std::filesystem::path picture = SNMPWEX_SCREENSHOT_PATH;
-    std::filesystem::remove(picture);
+std::string ReadText(const fs::path& aFile) {
+    std::ifstream in(aFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
+class WindowXvfbTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/snmpwex-window-xvfb-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        FRoot = pattern;
+    }
+    void TearDown() override { fs::remove_all(FRoot); }
+
+    // The real program under xvfb-run on a 1366 by 768 screen, preset to the agent, taking its
+    // picture into aPicture and ending. aEnv adds to the environment; aBefore goes in front of
+    // xvfb-run.
+    test::ProcessResult RunWindow(const std::string& aVersion, const std::string& aCommunity,
+                                  const fs::path& aPicture, std::vector<std::string> aEnv,
+                                  std::vector<std::string> aBefore = {}) {
+        std::vector<std::string> command = std::move(aBefore);
+        for (const std::string& word :
+             {std::string("xvfb-run"), std::string("-a"), std::string("-s"),
+              std::string("-screen 0 1366x768x24"), std::string(SNMPWEX_WINDOW_PATH),
+              std::string("--host"), std::string("127.0.0.1"), std::string("--port"),
+              std::to_string(FAgent.port()), std::string("--version"), aVersion,
+              std::string("--community"), aCommunity}) {
+            command.push_back(word);
+        }
+        aEnv.push_back("SNMPWEX_SCREENSHOT=" + aPicture.string());
+        aEnv.push_back("QT_QPA_PLATFORM=xcb");
+        return test::runProcess(command, aEnv, 120s);
+    }
+
+    test::SnmpAgent FAgent;
+    fs::path FRoot;
+};
+
+TEST_F(WindowXvfbTest, RealWindowRunsAnUptimeAndPicturesItself) {
+    const fs::path picture = SNMPWEX_SCREENSHOT_PATH;
+    fs::remove(picture);
     const test::ProcessResult r =
-        test::runProcess({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", SNMPWEX_WINDOW_PATH,
-                          "--host", "127.0.0.1", "--port", std::to_string(agent.port()),
-                          "--version", "2c", "--community", std::string(test::kCommunity)},
-                         {"APPDATA=" + data.string(), "SNMPWEX_SCREENSHOT=" + picture.string(),
-                          "QT_QPA_PLATFORM=xcb"},
-                         120s);
+        RunWindow("2c", std::string(test::kCommunity), picture, {"APPDATA=" + FRoot.string()});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString(picture.string()), "PNG"));
-    EXPECT_EQ(image.size(), QSize(877, 763));
+    // Wider than the design's 877, so the uptime's line shows whole, and within the screen.
+    EXPECT_EQ(image.height(), 763);
+    EXPECT_GT(image.width(), 877);
+    EXPECT_LE(image.width(), 1366);
     // A blank or single-colour picture has a handful of colours; a drawn window with text,
     // frames and fields has many.
     std::set<QRgb> colours;
@@ -51,13 +88,57 @@ TEST(WindowXvfbTest, RealWindowRunsAnUptimeAndPicturesItself) {
     EXPECT_GE(colours.size(), 16u);
 
     // Closing kept the fields, the command-line presets among them.
-    std::ifstream ini(data / "snmpwex" / "snmpwex.ini");
-    std::stringstream text;
-    text << ini.rdbuf();
-    EXPECT_NE(text.str().find("ip=127.0.0.1"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("port=" + std::to_string(agent.port())), std::string::npos);
-    EXPECT_NE(text.str().find("kind=4"), std::string::npos) << text.str();
-    std::filesystem::remove_all(data);
+    const std::string ini = ReadText(FRoot / "snmpwex" / "snmpwex.ini");
+    EXPECT_NE(ini.find("ip=127.0.0.1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("port=" + std::to_string(FAgent.port())), std::string::npos);
+    EXPECT_NE(ini.find("kind=4"), std::string::npos) << ini;
+}
+
+// Without DBUS_SESSION_BUS_ADDRESS and without a user bus, D-Bus would start a bus of its own
+// ("dbus-launch --autolaunch"), and a keyring daemon on it, both left running after the window
+// ends. Qt does so for itself at start, and the window shows SNMPv3, so it would ask the
+// keyring too; a dbus-launch of the test's own records every such start.
+TEST_F(WindowXvfbTest, WithoutASessionBusTheWindowStartsNone) {
+    const fs::path bin = FRoot / "bin";
+    const fs::path runtime = FRoot / "runtime";
+    const fs::path launches = FRoot / "dbus-launch.log";
+    fs::create_directories(bin);
+    fs::create_directory(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    std::ofstream(bin / "dbus-launch")
+        << "#!/bin/sh\necho \"$*\" >>'" << launches.string() << "'\nexit 1\n";
+    fs::permissions(bin / "dbus-launch", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+
+    const test::ProcessResult r =
+        RunWindow("3", "nobody", FRoot / "window.png",
+                  {"APPDATA=" + FRoot.string(), "XDG_RUNTIME_DIR=" + runtime.string(),
+                   "PATH=" + bin.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")},
+                  {"env", "-u", "DBUS_SESSION_BUS_ADDRESS"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_FALSE(fs::exists(launches)) << "dbus-launch was started: " << ReadText(launches);
+}
+
+// APPDATA naming a file: no data folder can be made. The window starts all the same, runs its
+// test (the picture is taken when it has ended) and leaves nothing behind.
+TEST_F(WindowXvfbTest, AnUnusableDataFolderLeavesTheWindowWithoutSettingsButWithItsTests) {
+    const fs::path notAFolder = FRoot / "appdata";
+    std::ofstream(notAFolder) << "a file\n";
+    const fs::path temporary = FRoot / "tmp";
+    fs::create_directory(temporary);
+
+    const test::ProcessResult r =
+        RunWindow("2c", std::string(test::kCommunity), FRoot / "window.png",
+                  {"APPDATA=" + notAFolder.string(), "TMPDIR=" + temporary.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(fs::exists(FRoot / "window.png"));
+    EXPECT_EQ(r.err.find("filesystem error"), std::string::npos) << r.err;
+    // The SNMP library's temporary folder of this run is gone with it (Qt may leave its own
+    // runtime folder there).
+    for (const auto& entry : fs::directory_iterator(temporary)) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with("snmpwex"))
+            << entry.path().string();
+    }
 }
 
 }  // namespace

@@ -37,6 +37,10 @@ constexpr TKey kEnc{"snmp", "enc"};
 constexpr TKey kAuthPass{"snmp", "pass"};
 constexpr TKey kPrivPass{"snmp", "key"};
 constexpr TKey kContext{"snmp", "context"};
+constexpr TKey kWindowX{"window", "x"};
+constexpr TKey kWindowY{"window", "y"};
+constexpr TKey kWindowWidth{"window", "width"};
+constexpr TKey kWindowHeight{"window", "height"};
 
 // The settings file's texts and numbers, read with the defaults of a missing key.
 class TSettingsReader {
@@ -65,6 +69,20 @@ class TSettingsReader {
   private:
     const TIniText& FText;
 };
+
+// All four numbers, or no place at all: half a place would put the window anywhere.
+std::optional<TWindowPlace> ReadWindowPlace(const TSettingsReader& aRead) {
+    constexpr long long kMissing = std::numeric_limits<long long>::min();
+    TWindowPlace place{kMissing, kMissing, kMissing, kMissing};
+    aRead.Number(kWindowX, place.x);
+    aRead.Number(kWindowY, place.y);
+    aRead.Number(kWindowWidth, place.width);
+    aRead.Number(kWindowHeight, place.height);
+    if (place.x == kMissing || place.y == kMissing || place.width <= 0 || place.height <= 0) {
+        return std::nullopt;
+    }
+    return place;
+}
 
 TIniText readFileOrNothing(const std::filesystem::path& aFile) {
     try {
@@ -108,6 +126,7 @@ TFormSettings ReadFormSettings(const TIniText& aText) {
     read.Text(kContext, s.context);
     read.Text(kOidLib, s.oidLib);
     read.Text(kScript, s.script);
+    s.place = ReadWindowPlace(read);
     return s;
 }
 
@@ -118,20 +137,20 @@ TStoredPassPhraseLines ReadStoredPassPhraseLines(const std::filesystem::path& aF
 }
 
 void WriteFormSettings(const std::filesystem::path& aFile, const TFormSettings& aSettings,
-                       bool aWritePassPhrases, const TStoredPassPhraseLines& aKeptLines) {
-    TIniWriter ini;
+                       TPassPhraseLines aPassPhraseLines) {
+    TIniWriter ini(ReadIniFile(aFile));
     const auto text = [&](const TKey& aKey, const std::string& aValue) {
-        ini.Add(aKey.section, aKey.name, aValue);
+        ini.Set(aKey.section, aKey.name, aValue);
     };
     const auto number = [&](const TKey& aKey, long long aValue) {
-        ini.Add(aKey.section, aKey.name, std::to_string(aValue));
+        ini.Set(aKey.section, aKey.name, std::to_string(aValue));
     };
     const auto passPhrase = [&](const TKey& aKey, const std::string& aValue,
-                                const std::optional<std::string>& aKeptLine) {
-        if (aWritePassPhrases) {
+                                TPassPhraseLine aLine) {
+        if (aLine == TPassPhraseLine::pplWrite) {
             text(aKey, aValue);
-        } else if (aKeptLine) {
-            ini.AddLine(aKey.section, *aKeptLine);
+        } else if (aLine == TPassPhraseLine::pplRemove) {
+            ini.Remove(aKey.section, aKey.name);
         }
     };
 
@@ -140,6 +159,8 @@ void WriteFormSettings(const std::filesystem::path& aFile, const TFormSettings& 
     text(kCommunity, aSettings.community);
     if (aSettings.kind) {
         number(kKind, *aSettings.kind);
+    } else {
+        ini.Remove(kKind.section, kKind.name);
     }
     number(kCounter32Index, aSettings.counter32Index);
     number(kCounter64Index, aSettings.counter64Index);
@@ -151,11 +172,17 @@ void WriteFormSettings(const std::filesystem::path& aFile, const TFormSettings& 
     number(kVersion, aSettings.version);
     number(kAuth, aSettings.auth);
     number(kEnc, aSettings.enc);
-    passPhrase(kAuthPass, aSettings.authPass, aKeptLines.pass);
-    passPhrase(kPrivPass, aSettings.privPass, aKeptLines.key);
+    passPhrase(kAuthPass, aSettings.authPass, aPassPhraseLines.pass);
+    passPhrase(kPrivPass, aSettings.privPass, aPassPhraseLines.key);
     text(kOidLib, aSettings.oidLib);
     text(kScript, aSettings.script);
     text(kContext, aSettings.context);
+    if (aSettings.place) {
+        number(kWindowX, aSettings.place->x);
+        number(kWindowY, aSettings.place->y);
+        number(kWindowWidth, aSettings.place->width);
+        number(kWindowHeight, aSettings.place->height);
+    }
 
     WriteFileAtomically(aFile, ini.Text(), 0600);
 }

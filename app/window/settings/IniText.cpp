@@ -23,45 +23,73 @@ std::string_view trimBlanks(std::string_view aText) {
     return TrimText(TrimTextRight(aText, TBlankSet::BlankOrLineBreak), TBlankSet::SpaceOrTab);
 }
 
+// What one line (without its line feed) of an INI text is.
+struct TParsedLine {
+    enum class TKind { lkOther, lkSection, lkKey } kind = TKind::lkOther;
+    std::string name;  // the section's or the key's
+    std::string value;
+};
+
+TParsedLine parseLine(std::string_view aLine) {
+    const std::string_view trimmed = trimBlanks(aLine);
+    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') {
+        return {};
+    }
+    if (trimmed.front() == '[') {
+        const size_t close = trimmed.find(']');
+        if (close == std::string_view::npos) {
+            return {};
+        }
+        return {TParsedLine::TKind::lkSection,
+                std::string(trimBlanks(trimmed.substr(1, close - 1))),
+                {}};
+    }
+    const size_t equals = aLine.find('=');
+    if (equals == std::string_view::npos) {
+        return {};
+    }
+    std::string_view value = aLine.substr(equals + 1);
+    if (!value.empty() && value.back() == '\r') {
+        value.remove_suffix(1);
+    }
+    return {TParsedLine::TKind::lkKey, std::string(trimBlanks(aLine.substr(0, equals))),
+            std::string(value)};
+}
+
+// Calls aLine for every line of aText (without its line feed), after a byte order mark;
+// true when there was one.
+template <typename TVisit>
+bool forEachLine(std::string_view aText, TVisit aLine) {
+    const bool byteOrderMark = aText.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    if (byteOrderMark) {
+        aText.remove_prefix(kByteOrderMark.size());
+    }
+    while (!aText.empty()) {
+        const size_t end = aText.find('\n');
+        aLine(aText.substr(0, end));
+        aText.remove_prefix(end == std::string_view::npos ? aText.size() : end + 1);
+    }
+    return byteOrderMark;
+}
+
 }  // namespace
 
 TIniText::TIniText(std::string_view aText) {
-    if (aText.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        aText.remove_prefix(kByteOrderMark.size());
-    }
     std::string section;
     bool inSection = false;
-    while (!aText.empty()) {
-        const size_t end = aText.find('\n');
-        const std::string_view line = aText.substr(0, end);
-        aText.remove_prefix(end == std::string_view::npos ? aText.size() : end + 1);
-
-        const std::string_view trimmed = trimBlanks(line);
-        if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#') {
-            continue;
+    forEachLine(aText, [&](std::string_view aLine) {
+        TParsedLine parsed = parseLine(aLine);
+        if (parsed.kind == TParsedLine::TKind::lkSection) {
+            section = std::move(parsed.name);
+            inSection = true;
+        } else if (parsed.kind == TParsedLine::TKind::lkKey && inSection) {
+            FEntries.push_back(TEntry{section, std::move(parsed.name), std::move(parsed.value),
+                                      std::string(aLine)});
         }
-        if (trimmed.front() == '[') {
-            const size_t close = trimmed.find(']');
-            if (close != std::string_view::npos) {
-                section = trimBlanks(trimmed.substr(1, close - 1));
-                inSection = true;
-            }
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (!inSection || equals == std::string_view::npos) {
-            continue;
-        }
-        std::string_view value = line.substr(equals + 1);
-        if (!value.empty() && value.back() == '\r') {
-            value.remove_suffix(1);
-        }
-        FEntries.push_back(TEntry{section, std::string(trimBlanks(line.substr(0, equals))),
-                                  std::string(value), std::string(line)});
-    }
+    });
 }
 
-TIniText TIniText::FromFile(const std::filesystem::path& aFile) {
+std::string ReadIniFile(const std::filesystem::path& aFile) {
     const auto fail = [&](int aErrno) {
         return std::runtime_error("Cannot read \"" + aFile.string() +
                                   "\": " + std::strerror(aErrno));
@@ -69,7 +97,7 @@ TIniText TIniText::FromFile(const std::filesystem::path& aFile) {
     const int fd = ::open(aFile.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {
-            return TIniText("");
+            return std::string();
         }
         throw fail(errno);
     }
@@ -91,7 +119,11 @@ TIniText TIniText::FromFile(const std::filesystem::path& aFile) {
         text.append(buffer, static_cast<size_t>(got));
     }
     ::close(fd);
-    return TIniText(text);
+    return text;
+}
+
+TIniText TIniText::FromFile(const std::filesystem::path& aFile) {
+    return TIniText(ReadIniFile(aFile));
 }
 
 const TIniText::TEntry* TIniText::Find(std::string_view aSection, std::string_view aKey) const {
@@ -111,37 +143,107 @@ std::optional<std::string> TIniText::Line(std::string_view aSection, std::string
     return entry != nullptr ? std::optional<std::string>(entry->line) : std::nullopt;
 }
 
-void TIniWriter::Add(std::string_view aSection, std::string_view aKey, std::string_view aValue) {
-    std::string line;
-    line.reserve(aKey.size() + 1 + aValue.size());
-    line.append(aKey).append("=").append(aValue);
-    std::replace_if(
-        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    Section(aSection).lines.push_back(std::move(line));
+TIniWriter::TIniWriter(std::string_view aExisting) {
+    bool firstLine = true;
+    FByteOrderMark = forEachLine(aExisting, [&](std::string_view aLine) {
+        if (firstLine) {
+            FCarriageReturns = !aLine.empty() && aLine.back() == '\r';
+            firstLine = false;
+        }
+        TParsedLine parsed = parseLine(aLine);
+        if (parsed.kind == TParsedLine::TKind::lkSection) {
+            FSections.push_back(
+                TSection{std::move(parsed.name), {TLine{std::string(aLine), {}, {}}}});
+        } else if (FSections.empty()) {
+            FPreamble.push_back(TLine{std::string(aLine), {}, {}});
+        } else if (parsed.kind == TParsedLine::TKind::lkKey) {
+            FSections.back().lines.push_back(
+                TLine{std::string(aLine), std::move(parsed.name), std::move(parsed.value)});
+        } else {
+            FSections.back().lines.push_back(TLine{std::string(aLine), {}, {}});
+        }
+    });
 }
 
-void TIniWriter::AddLine(std::string_view aSection, std::string aLine) {
-    Section(aSection).lines.push_back(std::move(aLine));
-}
-
-TIniWriter::TSection& TIniWriter::Section(std::string_view aName) {
-    const auto found = std::find_if(FSections.begin(), FSections.end(),
-                                    [&](const TSection& s) { return s.name == aName; });
-    if (found != FSections.end()) {
-        return *found;
+std::vector<TIniWriter::TSection*> TIniWriter::SectionsNamed(std::string_view aName) {
+    std::vector<TSection*> named;
+    for (TSection& section : FSections) {
+        if (EqualsNoCase(section.name, aName)) {
+            named.push_back(&section);
+        }
     }
-    return FSections.emplace_back(TSection{std::string(aName), {}});
+    return named;
+}
+
+std::string TIniWriter::NewLine(std::string aText) const {
+    if (FCarriageReturns) {
+        aText += '\r';
+    }
+    return aText;
+}
+
+void TIniWriter::Set(std::string_view aSection, std::string_view aKey, std::string_view aValue) {
+    std::string value(aValue);
+    std::replace_if(
+        value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    TLine line{NewLine(std::string(aKey) + "=" + value), std::string(aKey), value};
+
+    std::vector<TSection*> sections = SectionsNamed(aSection);
+    bool found = false;
+    for (TSection* section : sections) {
+        auto& lines = section->lines;
+        for (auto it = lines.begin(); it != lines.end();) {
+            if (it->key.empty() || !EqualsNoCase(it->key, aKey)) {
+                ++it;
+            } else if (found) {
+                it = lines.erase(it);
+            } else {
+                found = true;
+                if (it->value != value) {
+                    *it = line;
+                }
+                ++it;
+            }
+        }
+    }
+    if (found) {
+        return;
+    }
+    if (sections.empty()) {
+        // A blank line before a new section, unless the text is empty or ends with one.
+        std::vector<TLine>& last = FSections.empty() ? FPreamble : FSections.back().lines;
+        if (!last.empty() && !trimBlanks(last.back().text).empty()) {
+            last.push_back(TLine{NewLine(""), {}, {}});
+        }
+        TSection& added = FSections.emplace_back(TSection{std::string(aSection), {}});
+        added.lines.push_back(TLine{NewLine("[" + std::string(aSection) + "]"), {}, {}});
+        added.lines.push_back(std::move(line));
+        return;
+    }
+    auto& lines = sections.front()->lines;
+    auto lastKey = std::find_if(lines.rbegin(), lines.rend(),
+                                [](const TLine& aLine) { return !aLine.key.empty(); });
+    const auto after = lastKey == lines.rend() ? lines.begin() + 1 : lastKey.base();
+    lines.insert(after, std::move(line));
+}
+
+void TIniWriter::Remove(std::string_view aSection, std::string_view aKey) {
+    for (TSection* section : SectionsNamed(aSection)) {
+        std::erase_if(section->lines, [&](const TLine& aLine) {
+            return !aLine.key.empty() && EqualsNoCase(aLine.key, aKey);
+        });
+    }
 }
 
 std::string TIniWriter::Text() const {
-    std::string text;
+    std::string text(FByteOrderMark ? kByteOrderMark : std::string_view());
+    const auto append = [&](const TLine& aLine) { text.append(aLine.text).append("\n"); };
+    for (const TLine& line : FPreamble) {
+        append(line);
+    }
     for (const TSection& section : FSections) {
-        if (!text.empty()) {
-            text += '\n';
-        }
-        text.append("[").append(section.name).append("]\n");
-        for (const std::string& line : section.lines) {
-            text.append(line).append("\n");
+        for (const TLine& line : section.lines) {
+            append(line);
         }
     }
     return text;

@@ -9,6 +9,10 @@
 
 namespace snmpwex::window {
 
+// The bytes of an INI file; a file that does not exist reads as empty. Throws
+// std::runtime_error when an existing file cannot be read.
+std::string ReadIniFile(const std::filesystem::path& aFile);
+
 // The entries of an INI text, read the tolerant way a file edited by hand needs: CR LF or LF
 // line ends, a UTF-8 byte order mark, blanks around section names and keys, sections and keys
 // in any letter case, lines that are neither a section nor "key=value" (comments) skipped.
@@ -40,25 +44,45 @@ class TIniText {
     std::vector<TEntry> FEntries;
 };
 
-// Builds an INI text: each section once, in the order of its first entry, its lines in the
-// order they were added. Lines end with LF.
+// Builds an INI text, from nothing or from the text of an existing file. Every line of an
+// existing text stays where it is, byte for byte (keys and sections this program does not
+// know, comments, blank lines, its line ends), except the lines of the keys set or removed
+// here, so that programs of other versions can share one file. Names match without regard to
+// letter case, as TIniText reads them.
 class TIniWriter {
   public:
-    // A CR or LF inside aValue would end the line early and could forge further keys, so
-    // each one is written as a blank.
-    void Add(std::string_view aSection, std::string_view aKey, std::string_view aValue);
-    // A line taken unchanged from another INI text (see TIniText::Line).
-    void AddLine(std::string_view aSection, std::string aLine);
+    TIniWriter() = default;
+    explicit TIniWriter(std::string_view aExisting);
 
+    // The first line of this key in this section gets aValue (the line stays as it was when
+    // it holds aValue already) and further lines of the key go; without such a line, one is
+    // added after the last key of the section, the section at the end of the text when it is
+    // new. A CR or LF inside aValue would end the line early and could forge further keys, so
+    // each one is written as a blank.
+    void Set(std::string_view aSection, std::string_view aKey, std::string_view aValue);
+    // Every line of this key in this section goes.
+    void Remove(std::string_view aSection, std::string_view aKey);
+
+    // Lines end with LF, or with CR LF when the existing text's first line ended so.
     std::string Text() const;
 
   private:
+    struct TLine {
+        std::string text;  // without its line feed; a CR of a CR LF line end stays
+        std::string key;   // empty for lines that are no "key=value" of a section
+        std::string value;
+    };
     struct TSection {
         std::string name;
-        std::vector<std::string> lines;
+        std::vector<TLine> lines;  // the "[name]" line first
     };
-    TSection& Section(std::string_view aName);
+    // The sections named aName, in the order of the text.
+    std::vector<TSection*> SectionsNamed(std::string_view aName);
+    std::string NewLine(std::string aText) const;
 
+    bool FByteOrderMark = false;
+    bool FCarriageReturns = false;
+    std::vector<TLine> FPreamble;  // lines before the first section
     std::vector<TSection> FSections;
 };
 

@@ -1,10 +1,15 @@
 #include "app/window/settings/PassPhraseKeyring.h"
 
 #include <qt6keychain/keychain.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace snmpwex::window {
@@ -19,6 +24,7 @@ const QString kPrivPassKey = QStringLiteral("snmp/key");
 struct TJobOutcome {
     bool finished = false;
     QKeychain::Error error = QKeychain::NoError;
+    QString errorText;
     QByteArray data;
 };
 
@@ -33,6 +39,7 @@ TJobOutcome runJob(QKeychain::Job* aJob, std::chrono::milliseconds aTimeout) {
     QObject::connect(aJob, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* aDone) {
         outcome.finished = true;
         outcome.error = aDone->error();
+        outcome.errorText = aDone->errorString();
         if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(aDone)) {
             outcome.data = read->binaryData();
         }
@@ -50,42 +57,106 @@ TJobOutcome runJob(QKeychain::Job* aJob, std::chrono::milliseconds aTimeout) {
     return outcome;
 }
 
+// The outcome of a job that did not end with its wanted result.
+TKeyringOutcome Failure(const TJobOutcome& aJob, std::chrono::milliseconds aTimeout) {
+    using TState = TKeyringOutcome::TState;
+    if (!aJob.finished) {
+        const auto seconds = std::chrono::ceil<std::chrono::seconds>(aTimeout).count();
+        return {TState::ksNoAnswer,
+                "the keyring did not answer within " + std::to_string(seconds) + " s"};
+    }
+    // A session bus that cannot be reached comes back as OtherError.
+    if (aJob.error == QKeychain::NoBackendAvailable || aJob.error == QKeychain::OtherError) {
+        return {TState::ksNoService, "no keyring available"};
+    }
+    if (aJob.error == QKeychain::AccessDenied || aJob.error == QKeychain::AccessDeniedByUser) {
+        return {TState::ksRefused, "the keyring refused access"};
+    }
+    return {TState::ksRefused, "the keyring reported an error: " + aJob.errorText.toStdString()};
+}
+
 }  // namespace
 
-TPassPhraseKeyring::TPassPhraseKeyring(QString aService, std::chrono::milliseconds aTimeout)
-    : FService(std::move(aService)), FTimeout(aTimeout) {}
+TPassPhraseKeyring::TPassPhraseKeyring(QString aService, std::chrono::milliseconds aReadTimeout,
+                                       std::chrono::milliseconds aWriteTimeout)
+    : FService(std::move(aService)), FReadTimeout(aReadTimeout), FWriteTimeout(aWriteTimeout) {}
+
+void TPassPhraseKeyring::PinSessionBusAddress() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0') {
+        return;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder = runtime != nullptr && *runtime == '/'
+                                   ? std::string(runtime)
+                                   : "/run/user/" + std::to_string(::getuid());
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + folder + "/bus").c_str(), 1);
+}
+
+bool TPassPhraseKeyring::SessionBusKnown() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address == nullptr || *address == '\0') {
+        return false;
+    }
+    constexpr std::string_view kUnixPath = "unix:path=";
+    const std::string_view text(address);
+    if (!text.starts_with(kUnixPath) || text.find_first_of(",;") != std::string_view::npos) {
+        return true;
+    }
+    struct stat info {};
+    const std::string socket(text.substr(kUnixPath.size()));
+    return ::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+bool TPassPhraseKeyring::Usable() {
+    if (QCoreApplication::instance() == nullptr || !SessionBusKnown()) {
+        FOutcome = {TKeyringOutcome::TState::ksNoService, "no keyring available"};
+        return false;
+    }
+    return true;
+}
 
 std::optional<std::string> TPassPhraseKeyring::Read(const QString& aKey) {
-    if (QCoreApplication::instance() == nullptr) {
-        return std::nullopt;
-    }
     auto* job = new QKeychain::ReadPasswordJob(FService);
     job->setKey(aKey);
-    const TJobOutcome outcome = runJob(job, FTimeout);
-    if (!outcome.finished) {
-        return std::nullopt;
-    }
-    if (outcome.error == QKeychain::EntryNotFound) {
+    const TJobOutcome outcome = runJob(job, FReadTimeout);
+    if (outcome.finished && outcome.error == QKeychain::EntryNotFound) {
         return std::string();
     }
-    if (outcome.error != QKeychain::NoError) {
+    if (!outcome.finished || outcome.error != QKeychain::NoError) {
+        FOutcome = Failure(outcome, FReadTimeout);
         return std::nullopt;
     }
     return outcome.data.toStdString();
 }
 
 bool TPassPhraseKeyring::Write(const QString& aKey, const std::string& aValue) {
-    if (QCoreApplication::instance() == nullptr) {
-        return false;
+    QKeychain::Job* job = nullptr;
+    if (aValue.empty()) {
+        auto* remove = new QKeychain::DeletePasswordJob(FService);
+        remove->setKey(aKey);
+        job = remove;
+    } else {
+        auto* write = new QKeychain::WritePasswordJob(FService);
+        write->setKey(aKey);
+        write->setTextData(QString::fromStdString(aValue));
+        job = write;
     }
-    auto* job = new QKeychain::WritePasswordJob(FService);
-    job->setKey(aKey);
-    job->setTextData(QString::fromStdString(aValue));
-    const TJobOutcome outcome = runJob(job, FTimeout);
-    return outcome.finished && outcome.error == QKeychain::NoError;
+    const TJobOutcome outcome = runJob(job, FWriteTimeout);
+    // Removing an entry that is not there leaves what was asked for.
+    if (outcome.finished && (outcome.error == QKeychain::NoError ||
+                             (aValue.empty() && outcome.error == QKeychain::EntryNotFound))) {
+        return true;
+    }
+    FOutcome = Failure(outcome, FWriteTimeout);
+    return false;
 }
 
 std::optional<TPassPhrases> TPassPhraseKeyring::Load() {
+    FOutcome = {};
+    if (!Usable()) {
+        return std::nullopt;
+    }
     auto authPass = Read(kAuthPassKey);
     if (!authPass) {
         return std::nullopt;
@@ -98,7 +169,9 @@ std::optional<TPassPhrases> TPassPhraseKeyring::Load() {
 }
 
 bool TPassPhraseKeyring::Save(const TPassPhrases& aPhrases) {
-    return Write(kAuthPassKey, aPhrases.authPass) && Write(kPrivPassKey, aPhrases.privPass);
+    FOutcome = {};
+    return Usable() && Write(kAuthPassKey, aPhrases.authPass) &&
+           Write(kPrivPassKey, aPhrases.privPass);
 }
 
 }  // namespace snmpwex::window

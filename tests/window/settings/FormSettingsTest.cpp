@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "SettingsTestSupport.h"
 #include "app/window/settings/FormSettings.h"
@@ -73,10 +74,64 @@ TEST(IniTextTest, FindsValuesAndLinesAsHandEditedFilesHoldThem) {
 
 TEST(IniTextTest, WriterGroupsSectionsInOrderOfFirstUseAndFlattensLineBreaks) {
     TIniWriter ini;
-    ini.Add("b", "one", "1");
-    ini.Add("a", "two", "x\r\ny");
-    ini.AddLine("b", "  kept = as is\r");
-    EXPECT_EQ(ini.Text(), "[b]\none=1\n  kept = as is\r\n\n[a]\ntwo=x  y\n");
+    ini.Set("b", "one", "1");
+    ini.Set("a", "two", "x\r\ny");
+    ini.Set("b", "three", "3");
+    EXPECT_EQ(ini.Text(), "[b]\none=1\nthree=3\n\n[a]\ntwo=x  y\n");
+}
+
+// Each case: an existing text, the edits, the text afterwards.
+TEST(IniTextTest, WriterEditsAnExistingTextInPlace) {
+    struct TEdit {
+        const char* section;
+        const char* key;
+        std::optional<std::string> value;  // nullopt: Remove
+    };
+    const struct {
+        const char* name;
+        std::string before;
+        std::vector<TEdit> edits;
+        std::string after;
+    } cases[] = {
+        {"unknown keys, sections and comments stay where they are",
+         "; written by a newer version\n[device]\nip=1\nlabel=core switch\n\n[charts]\nx=1\n"
+         "[snmp]\npass=p\n",
+         {{"device", "ip", "2"}, {"snmp", "pass", std::nullopt}, {"snmp", "version", "2"}},
+         "; written by a newer version\n[device]\nip=2\nlabel=core switch\n\n[charts]\nx=1\n"
+         "[snmp]\nversion=2\n"},
+        {"a line that holds the value already stays byte for byte",
+         "[Device]\r\n  IP = 10.0.0.1\r\nPort=161\r\n",
+         {{"device", "ip", " 10.0.0.1"}, {"device", "port", "162"}},
+         "[Device]\r\n  IP = 10.0.0.1\r\nport=162\r\n"},
+        {"new lines take the text's CR LF line ends",
+         "[device]\r\nip=1\r\n",
+         {{"device", "port", "161"}, {"snmp", "version", "0"}},
+         "[device]\r\nip=1\r\nport=161\r\n\r\n[snmp]\r\nversion=0\r\n"},
+        {"a new key goes after the last key of the first such section",
+         "[a]\nx=1\n; note\n\n[b]\ny=2\n[a]\nz=3\n",
+         {{"a", "w", "4"}},
+         "[a]\nx=1\nw=4\n; note\n\n[b]\ny=2\n[a]\nz=3\n"},
+        {"later lines of a key set go, in every part of its section",
+         "[a]\nx=1\nx=2\n[b]\n[a]\nx=3\n",
+         {{"a", "x", "9"}},
+         "[a]\nx=9\n[b]\n[a]\n"},
+        {"lines before any section and a byte order mark stay",
+         "\xEF\xBB\xBFx=1\n[a]\ny=2",
+         {{"a", "y", "3"}},
+         "\xEF\xBB\xBFx=1\n[a]\ny=3\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TIniWriter ini(c.before);
+        for (const TEdit& edit : c.edits) {
+            if (edit.value) {
+                ini.Set(edit.section, edit.key, *edit.value);
+            } else {
+                ini.Remove(edit.section, edit.key);
+            }
+        }
+        EXPECT_EQ(ini.Text(), c.after);
+    }
 }
 
 TEST(FormSettingsTest, NoFileGivesEveryDefault) {
@@ -139,14 +194,14 @@ TEST(FormSettingsTest, EveryKeySurvivesWriteAndRead) {
     TTempFolder folder;
     const auto file = folder.Path() / "snmpwex.ini";
     const TFormSettings written = everyKeySet();
-    WriteFormSettings(file, written, true);
+    WriteFormSettings(file, written, kPassPhrasesInClear);
     EXPECT_EQ(ReadFormSettings(file), written);
 
     TFormSettings negative = written;
     negative.port = -1;
     negative.bindIp = -2147483647 - 1;
     negative.kind = 0;
-    WriteFormSettings(file, negative, true);
+    WriteFormSettings(file, negative, kPassPhrasesInClear);
     EXPECT_EQ(ReadFormSettings(file), negative);
 }
 
@@ -154,7 +209,7 @@ TEST(FormSettingsTest, WithoutPassPhrasesTheOtherKeysSurviveAndThePhrasesAreNotI
     TTempFolder folder;
     const auto file = folder.Path() / "snmpwex.ini";
     const TFormSettings written = everyKeySet();
-    WriteFormSettings(file, written, false);
+    WriteFormSettings(file, written);
 
     TFormSettings expected = written;
     expected.authPass.clear();
@@ -176,7 +231,7 @@ TEST(FormSettingsTest, AuthAndEncAreWrittenAsTheyStand) {
         TFormSettings s;
         s.auth = value;
         s.enc = 5 - value;
-        WriteFormSettings(file, s, false);
+        WriteFormSettings(file, s);
         EXPECT_THAT(ReadBytes(file), HasSubstr("\nauth=" + std::to_string(value) +
                                                "\nenc=" + std::to_string(5 - value) + "\n"));
         const TFormSettings read = ReadFormSettings(file);
@@ -205,7 +260,7 @@ TEST(FormSettingsTest, NoCheckedRequestWritesNoKindAndReadsTheDefault) {
     const auto file = folder.Path() / "snmpwex.ini";
     TFormSettings s = everyKeySet();
     s.kind = std::nullopt;
-    WriteFormSettings(file, s, false);
+    WriteFormSettings(file, s);
     EXPECT_EQ(TIniText(ReadBytes(file)).Value("request", "kind"), std::nullopt);
     EXPECT_EQ(ReadFormSettings(file).kind, 3);
 }
@@ -213,7 +268,7 @@ TEST(FormSettingsTest, NoCheckedRequestWritesNoKindAndReadsTheDefault) {
 TEST(FormSettingsTest, WritesEveryKeyInItsFixedOrder) {
     TTempFolder folder;
     const auto file = folder.Path() / "snmpwex.ini";
-    WriteFormSettings(file, everyKeySet(), true);
+    WriteFormSettings(file, everyKeySet(), kPassPhrasesInClear);
     EXPECT_EQ(ReadBytes(file),
               "[device]\n"
               "ip=[fe80::1%eth0]\n"
@@ -243,18 +298,90 @@ TEST(FormSettingsTest, WritesEveryKeyInItsFixedOrder) {
               "context=ctx-€\n");
 }
 
-TEST(FormSettingsTest, KeptPassPhraseLinesAreWrittenUnchangedInTheirPlaces) {
+TEST(FormSettingsTest, PassPhraseLinesAreKeptInTheirPlacesRemovedOrWrittenAsAsked) {
     TTempFolder folder;
     const auto file = folder.Path() / "snmpwex.ini";
-    const TStoredPassPhraseLines kept{"  PASS = old pass\r", "key=old;key"};
-    WriteFormSettings(file, TFormSettings{}, false, kept);
-    EXPECT_THAT(ReadBytes(file), HasSubstr("enc=0\n  PASS = old pass\r\nkey=old;key\ncontext=\n"));
-    EXPECT_EQ(ReadStoredPassPhraseLines(file), kept);
+    const std::string old = "[snmp]\r\nversion=2\r\n  PASS = old pass\r\nkey=old;key\r\n";
+    const struct {
+        const char* name;
+        TPassPhraseLines lines;
+        const char* passLine;  // nullptr: none
+        const char* keyLine;
+    } cases[] = {
+        {"both kept",
+         {TPassPhraseLine::pplKeep, TPassPhraseLine::pplKeep},
+         "  PASS = old pass\r",
+         "key=old;key\r"},
+        {"pass removed",
+         {TPassPhraseLine::pplRemove, TPassPhraseLine::pplKeep},
+         nullptr,
+         "key=old;key\r"},
+        {"both removed", {}, nullptr, nullptr},
+        {"both written", kPassPhrasesInClear, "pass=new pass\r", "key=new key\r"},
+    };
+    TFormSettings s;
+    s.version = 2;
+    s.authPass = "new pass";
+    s.privPass = "new key";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(file, old);
+        WriteFormSettings(file, s, c.lines);
+        const auto line = [](const char* aLine) {
+            return aLine != nullptr ? std::optional<std::string>(aLine) : std::nullopt;
+        };
+        EXPECT_EQ(ReadStoredPassPhraseLines(file),
+                  (TStoredPassPhraseLines{line(c.passLine), line(c.keyLine)}));
+        // Every line keeps the file's own CR LF line end.
+        const std::string bytes = ReadBytes(file);
+        for (size_t at = bytes.find('\n'); at != std::string::npos; at = bytes.find('\n', at + 1)) {
+            EXPECT_EQ(bytes[at - 1], '\r') << bytes;
+        }
+    }
+}
 
-    TStoredPassPhraseLines onlyKey{std::nullopt, "key=k"};
-    WriteFormSettings(file, TFormSettings{}, false, onlyKey);
-    EXPECT_THAT(ReadBytes(file), HasSubstr("enc=0\nkey=k\ncontext=\n"));
-    EXPECT_EQ(ReadStoredPassPhraseLines(file), onlyKey);
+// A newer version's keys and sections survive a rewrite by this one, in their places.
+TEST(FormSettingsTest, RewritingKeepsKeysAndSectionsOfANewerVersionInPlace) {
+    TTempFolder folder;
+    const auto file = folder.Path() / "snmpwex.ini";
+    WriteBytes(file,
+               "[device]\nip=10.0.0.1\nlabel=core switch\nport=161\n\n"
+               "[charts]\ncolour=blue\nwindow=60\n\n"
+               "[request]\nkind=4\nretries=3\ntimeout=2\n");
+    TFormSettings s = everyKeySet();
+    s.place = TWindowPlace{10, 20, 1300, 763};
+    WriteFormSettings(file, s);
+    EXPECT_EQ(ReadFormSettings(file), [&] {
+        TFormSettings expected = s;
+        expected.authPass.clear();
+        expected.privPass.clear();
+        return expected;
+    }());
+    const std::string bytes = ReadBytes(file);
+    EXPECT_THAT(bytes, HasSubstr("[device]\nip=[fe80::1%eth0]\nlabel=core switch\nport=11161\n"));
+    EXPECT_THAT(bytes, HasSubstr("\n[charts]\ncolour=blue\nwindow=60\n\n[request]\nkind=9\n"
+                                 "retries=3\ntimeout=30\n"));
+    EXPECT_THAT(bytes, HasSubstr("\n\n[window]\nx=10\ny=20\nwidth=1300\nheight=763\n"));
+    const TIniText text(bytes);
+    EXPECT_EQ(text.Value("charts", "colour"), "blue");
+    EXPECT_EQ(text.Value("request", "retries"), "3");
+}
+
+TEST(FormSettingsTest, TheWindowsPlaceNeedsAllFourNumbers) {
+    const struct {
+        const char* text;
+        std::optional<TWindowPlace> place;
+    } cases[] = {
+        {"x=1\ny=2\nwidth=1300\nheight=700\n", TWindowPlace{1, 2, 1300, 700}},
+        {"x=-1200\ny=0\nwidth=900\nheight=800\n", TWindowPlace{-1200, 0, 900, 800}},
+        {"x=1\ny=2\nwidth=1300\n", std::nullopt},
+        {"x=1\ny=2\nwidth=0\nheight=700\n", std::nullopt},
+        {"x=a\ny=2\nwidth=10\nheight=700\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ReadFormSettings(TIniText(std::string("[window]\n") + c.text)).place, c.place);
+    }
 }
 
 TEST(FormSettingsTest, ALineBreakInAValueCannotForgeOtherKeys) {
@@ -262,7 +389,7 @@ TEST(FormSettingsTest, ALineBreakInAValueCannotForgeOtherKeys) {
     const auto file = folder.Path() / "snmpwex.ini";
     TFormSettings s;
     s.community = "a\npass=forged\r\n[local]\nbindip=9";
-    WriteFormSettings(file, s, false);
+    WriteFormSettings(file, s);
     const TFormSettings read = ReadFormSettings(file);
     EXPECT_EQ(read.community, "a pass=forged  [local] bindip=9");
     EXPECT_EQ(read.authPass, "");
@@ -335,7 +462,7 @@ TEST(FormSettingsTest, WalkBulkIsOnForEveryNumberButZero) {
     }
     TFormSettings off;
     off.walkBulk = false;
-    WriteFormSettings(file, off, false);
+    WriteFormSettings(file, off);
     EXPECT_THAT(ReadBytes(file), HasSubstr("\nwalkbulk=0\n"));
 }
 
@@ -356,7 +483,7 @@ TEST(FormSettingsTest, TheFileGetsModeSixHundredWhateverUmaskAndOldModeSay) {
     WriteBytes(file, "[device]\nip=old\n");
     ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
     const mode_t oldMask = ::umask(0);
-    WriteFormSettings(file, TFormSettings{}, false);
+    WriteFormSettings(file, TFormSettings{});
     ::umask(oldMask);
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
@@ -374,7 +501,7 @@ TEST(FormSettingsTest, AReaderOfTheOldFileKeepsSeeingItWholeWhileTheNewOneReplac
 
     TFormSettings s;
     s.ip = "new.example";
-    WriteFormSettings(file, s, false);
+    WriteFormSettings(file, s);
 
     const std::string seen((std::istreambuf_iterator<char>(reader)),
                            std::istreambuf_iterator<char>());
@@ -392,7 +519,7 @@ TEST(FormSettingsTest, AnUnwritableFolderThrowsAReadableErrorAndLeavesTheOldFile
     {
         TWithoutRootRights notRoot;
         try {
-            WriteFormSettings(file, everyKeySet(), false);
+            WriteFormSettings(file, everyKeySet());
             ADD_FAILURE() << "no error for an unwritable folder";
         } catch (const std::runtime_error& e) {
             EXPECT_THAT(e.what(), HasSubstr(file.string()));
@@ -434,7 +561,7 @@ TEST(FormSettingsTest, AWriteThatFailsHalfWayLeavesTheOldFileAndNoPieces) {
     WriteBytes(file, oldBytes);
     {
         TFileSizeLimit limit(40);
-        EXPECT_THROW(WriteFormSettings(file, everyKeySet(), false), std::runtime_error);
+        EXPECT_THROW(WriteFormSettings(file, everyKeySet()), std::runtime_error);
     }
     EXPECT_EQ(ReadBytes(file), oldBytes);
     EXPECT_EQ(folder.FileNames(), std::vector<std::string>{"snmpwex.ini"});
@@ -443,7 +570,7 @@ TEST(FormSettingsTest, AWriteThatFailsHalfWayLeavesTheOldFileAndNoPieces) {
 TEST(FormSettingsTest, AMissingFolderThrowsAndCreatesNothing) {
     TTempFolder folder;
     const auto file = folder.Path() / "gone" / "snmpwex.ini";
-    EXPECT_THROW(WriteFormSettings(file, TFormSettings{}, false), std::runtime_error);
+    EXPECT_THROW(WriteFormSettings(file, TFormSettings{}), std::runtime_error);
     EXPECT_TRUE(folder.FileNames().empty());
 }
 

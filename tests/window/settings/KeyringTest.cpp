@@ -4,7 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "SettingsTestSupport.h"
 #include "app/window/settings/FormSettings.h"
@@ -80,7 +85,9 @@ TEST_F(KeyringTest, SaveKeepsThePhrasesInTheKeyringAndOutOfTheFile) {
     settings.privPass = "priv-secret-9013";
 
     TSettingsStore store(File(), keyring);
-    store.Save(settings);
+    store.Load();
+    EXPECT_EQ(store.LoadPassPhrases(), TPassPhrases{});
+    EXPECT_EQ(store.Save(settings).passPhrasesLost, "");
     EXPECT_EQ(store.StatusMessage(), "");
 
     const std::string bytes = ReadBytes(File());
@@ -91,7 +98,13 @@ TEST_F(KeyringTest, SaveKeepsThePhrasesInTheKeyringAndOutOfTheFile) {
 
     TPassPhraseKeyring laterKeyring(Service());
     TSettingsStore later(File(), laterKeyring);
-    EXPECT_EQ(later.Load(), settings);
+    TFormSettings loaded = later.Load();
+    EXPECT_EQ(loaded.authPass, "");
+    const TPassPhrases phrases = later.LoadPassPhrases();
+    loaded.authPass = phrases.authPass;
+    loaded.privPass = phrases.privPass;
+    loaded.place.reset();
+    EXPECT_EQ(loaded, settings);
     EXPECT_EQ(later.StatusMessage(), "");
 }
 
@@ -104,6 +117,7 @@ TEST_F(KeyringTest, AnOldFilesPhrasesAreUsedAndMoveIntoTheKeyringOnSave) {
 
     TSettingsStore store(File(), keyring);
     TFormSettings loaded = store.Load();
+    EXPECT_EQ(store.LoadPassPhrases(), (TPassPhrases{" old auth ", "old key"}));
     EXPECT_EQ(loaded.authPass, " old auth ");
     EXPECT_EQ(loaded.privPass, "old key");
     EXPECT_EQ(loaded.ip, "10.1.2.3");
@@ -117,7 +131,11 @@ TEST_F(KeyringTest, AnOldFilesPhrasesAreUsedAndMoveIntoTheKeyringOnSave) {
     EXPECT_EQ(keyring.Load(), (TPassPhrases{" old auth ", "old key"}));
 
     TSettingsStore later(File(), keyring);
-    EXPECT_EQ(later.Load(), loaded);
+    TFormSettings reloaded = later.Load();
+    EXPECT_EQ(later.LoadPassPhrases(), (TPassPhrases{" old auth ", "old key"}));
+    reloaded.authPass = loaded.authPass;
+    reloaded.privPass = loaded.privPass;
+    EXPECT_EQ(reloaded, loaded);
 }
 
 TEST_F(KeyringTest, APhraseStillInTheFileWinsOverTheKeyringOneByOne) {
@@ -126,9 +144,65 @@ TEST_F(KeyringTest, APhraseStillInTheFileWinsOverTheKeyringOneByOne) {
     WriteBytes(File(), "[snmp]\npass=file auth\n");
 
     TSettingsStore store(File(), keyring);
-    const TFormSettings loaded = store.Load();
-    EXPECT_EQ(loaded.authPass, "file auth");
-    EXPECT_EQ(loaded.privPass, "keyring key");
+    store.Load();
+    EXPECT_EQ(store.LoadPassPhrases(), (TPassPhrases{"file auth", "keyring key"}));
+}
+
+// With v1 or v2c the keyring is of no use: asking it could start one, and its unlock prompt.
+TEST_F(KeyringTest, TheKeyringIsAskedOnlyForSnmpv3AndWrittenOnlyWhenAPhraseChanged) {
+    TPassPhraseKeyring keyring(Service());
+    ASSERT_TRUE(keyring.Save({"stored auth", "stored key"}));
+    WriteBytes(File(), "[snmp]\nversion=1\n");
+    const int before = test::SecretServiceCalls();
+    const int writesBefore = test::SecretServiceWrites();
+
+    TSettingsStore v2c(File(), keyring);
+    TFormSettings settings = v2c.Load();
+    settings.ip = "192.0.2.9";
+    EXPECT_EQ(v2c.Save(settings).passPhrasesLost, "");
+    EXPECT_EQ(test::SecretServiceCalls(), before) << "no call without SNMPv3";
+
+    TSettingsStore v3(File(), keyring);
+    settings = v3.Load();
+    const TPassPhrases shown = v3.LoadPassPhrases();
+    EXPECT_EQ(shown, (TPassPhrases{"stored auth", "stored key"}));
+    EXPECT_GT(test::SecretServiceCalls(), before);
+    settings.authPass = shown.authPass;
+    settings.privPass = shown.privPass;
+    v3.Save(settings);
+    EXPECT_EQ(test::SecretServiceWrites(), writesBefore) << "nothing changed, nothing written";
+
+    settings.privPass = "changed key";
+    EXPECT_EQ(v3.Save(settings).passPhrasesLost, "");
+    EXPECT_GT(test::SecretServiceWrites(), writesBefore);
+    EXPECT_EQ(keyring.Load(), (TPassPhrases{"stored auth", "changed key"}));
+}
+
+// A keyring waiting for a person to answer its unlock prompt answers late; the phrases are
+// stored all the same. The daemon is stopped for 5 s to stand for the prompt.
+TEST_F(KeyringTest, AKeyringThatAnswersAfterFiveSecondsStillTakesThePhrases) {
+    const char* daemon = std::getenv("SNMPWEX_TEST_KEYRING_PID");
+    ASSERT_NE(daemon, nullptr);
+    const pid_t pid = static_cast<pid_t>(std::stol(daemon));
+    TPassPhraseKeyring keyring(Service());
+    TSettingsStore store(File(), keyring);
+    TFormSettings settings = store.Load();
+    EXPECT_EQ(store.LoadPassPhrases(), TPassPhrases{});
+    settings.authPass = "late auth";
+    settings.privPass = "late key";
+
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    std::thread prompt([pid] {
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        ::kill(pid, SIGCONT);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const TSaveOutcome outcome = store.Save(settings);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    prompt.join();
+    EXPECT_EQ(outcome.passPhrasesLost, "");
+    EXPECT_GE(waited, std::chrono::seconds(4));
+    EXPECT_EQ(keyring.Load(), (TPassPhrases{"late auth", "late key"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
@@ -92,6 +93,39 @@ void EnsureApplication() {
     // Lives until the process ends: QtKeychain keeps jobs that outlived their wait.
     static QCoreApplication* application = new QCoreApplication(argc, argv);
     (void)application;
+}
+
+namespace {
+
+// dbus-monitor writes one header line per message: "method call time=... member=Name".
+int countBusCalls(const std::function<bool(const std::string&)>& aWanted) {
+    const char* log = std::getenv("SNMPWEX_TEST_BUS_LOG");
+    if (log == nullptr) {
+        throw std::runtime_error("no bus log: start through secret_service.sh unlocked");
+    }
+    // What was sent a moment ago has reached the log.
+    ::usleep(300000);
+    std::ifstream in(log);
+    int calls = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("method call") &&
+            line.find("interface=org.freedesktop.Secret.") != std::string::npos && aWanted(line)) {
+            ++calls;
+        }
+    }
+    return calls;
+}
+
+}  // namespace
+
+int SecretServiceCalls() {
+    return countBusCalls([](const std::string&) { return true; });
+}
+
+int SecretServiceWrites() {
+    return countBusCalls([](const std::string& aLine) {
+        return aLine.ends_with("member=CreateItem") || aLine.ends_with("member=Delete");
+    });
 }
 
 fs::path PrivateRoot() {

@@ -51,4 +51,9 @@ void EnsureApplication();
 // (home, data, configuration, temporary files). Empty when the test was not started by it.
 std::filesystem::path PrivateRoot();
 
+// Calls to the secret service logged so far on the private bus of secret_service.sh
+// "unlocked" (every call, or only those that store or remove an entry).
+int SecretServiceCalls();
+int SecretServiceWrites();
+
 }  // namespace snmpwex::window::test

@@ -1,7 +1,11 @@
 #!/bin/sh
 # Runs a command with a secret service in a given state, in a private home so that neither
 # the real keyring nor real settings are touched, and with no display so no prompt appears.
-#   unlocked  a private D-Bus session with gnome-keyring-daemon, its login keyring unlocked
+#   unlocked  a private D-Bus session with gnome-keyring-daemon, its login keyring unlocked;
+#             every message on the bus is logged to $SNMPWEX_TEST_BUS_LOG (dbus-monitor), so a
+#             test can count the calls made to the secret service, and the daemon's process id
+#             is in $SNMPWEX_TEST_KEYRING_PID (a test may stop it for a while: a keyring busy
+#             with its unlock prompt)
 #   absent    no session bus at all (the bus address points to nothing)
 #   silent    a private D-Bus session where a process holds the secret service's name and
 #             never answers (Debian's python3 with python3-dbus)
@@ -27,10 +31,25 @@ if [ "$1" = "--keyring-in-session" ]; then
         fi
         sleep 0.1
     done
+    export SNMPWEX_TEST_BUS_LOG="$SNMPWEX_TEST_PRIVATE_ROOT/bus.log"
+    export SNMPWEX_TEST_KEYRING_PID=$daemon
+    dbus-monitor --session >"$SNMPWEX_TEST_BUS_LOG" 2>/dev/null &
+    monitor=$!
+    # The monitor names itself on the bus first; from then on it sees every message.
+    tries=0
+    until grep -q NameAcquired "$SNMPWEX_TEST_BUS_LOG" 2>/dev/null; do
+        tries=$((tries + 1))
+        if [ "$tries" -ge 100 ]; then
+            echo "secret_service.sh: dbus-monitor did not start" >&2
+            break
+        fi
+        sleep 0.1
+    done
     status=0
     "$@" || status=$?
-    kill "$daemon" 2>/dev/null || true
-    wait "$daemon" 2>/dev/null || true
+    kill -CONT "$daemon" 2>/dev/null || true
+    kill "$daemon" "$monitor" 2>/dev/null || true
+    wait "$daemon" "$monitor" 2>/dev/null || true
     exit "$status"
 fi
 
