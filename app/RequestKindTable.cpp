@@ -30,7 +30,7 @@ const std::array kRequestKinds{
         "read one OID, shown as chosen by --read-as", nullptr, &S::customOid},
     TRequestKindEntry{TRequestKind::rkWalk, "walk", argOid,
         "Walk:", 7, RunWalkRequest,
-        "list every variable below OID (Ctrl-C stops the walk)", nullptr, &S::walkOid},
+        "list every variable below OID", nullptr, &S::walkOid},
     TRequestKindEntry{TRequestKind::rkOidLib, "oidlib", argFile,
         "Scan OIDLIB:", 6, RunOidLibScanRequest,
         "scan the entries of an OID library file against the device", nullptr, &S::oidLibFile,

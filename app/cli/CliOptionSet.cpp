@@ -25,15 +25,20 @@ constexpr const char* kDescriptionAfterRequests =
     "environment variables SNMPWEX_AUTH_PASS / SNMPWEX_PRIV_PASS, else from a prompt\n"
     "without echo when standard input is a terminal. Without --auth (--priv) the\n"
     "request runs without authentication (privacy). No algorithm is chosen for you:\n"
-    "--auth-pass-file needs --auth, --priv-pass-file and --priv need --auth and --priv.\n"
+    "--auth-pass-file needs --auth, --priv-pass-file needs --priv, and --priv needs\n"
+    "--auth.\n"
     "\n"
     "An empty pass phrase (empty file, empty variable, empty answer) is a usage error.\n"
     "\n"
+    "Ctrl-C stops the running test at once, whatever it waits for; a second Ctrl-C\n"
+    "quits. Values that are not UTF-8 text are shown as their bytes in hex.\n"
+    "\n"
     "Exit status: 0 the test ran to its end (SNMP errors are log lines); 1 the test\n"
     "ended with an error (empty address or OID, unreadable file, unknown host in a\n"
-    "walk, interface scan or multiget test); 2 usage error; 3 only with --check: the\n"
-    "test ran to its end but a read in it failed (time-out, authentication failure,\n"
-    "missing object, error status; an unknown host in a single read counts too).";
+    "walk, interface scan, multiget test or diagnosis); 2 usage error; 3 only with\n"
+    "--check: the test ran to its end but a read in it failed (time-out,\n"
+    "authentication failure, missing object, error status, a diagnosis whose verdict\n"
+    "is not \"all settings work\"; an unknown host in a single read counts too).";
 
 // "  walk OID          list every variable below OID ...", one line per request kind.
 std::string RequestList() {
@@ -75,7 +80,10 @@ QString ValueNames(const std::array<TEntry, N>& aEntries) {
 
 TCliOptionSet::TCliOptionSet()
     : help({"h", "help"}, "Show this help."),
-      host("host", "Device address or host name (required).", "ADDRESS"),
+      host("host",
+           "Device address or host name (required), with :PORT after it or after an IPv6 "
+           "address in brackets; an IPv6 address needs no --ipv6.",
+           "ADDRESS"),
       port("port", "SNMP port of the device (default 161).", "N", "161"),
       ipv6("ipv6", "Reach the device over IPv6."),
       version("version",
