@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "app/ResultRecord.h"
+
 namespace snmpwex {
 
 // Where a long request stands: a scan's step (percent known) or a walk's count so far.
@@ -35,6 +37,9 @@ class IRunnerHost {
     virtual void FlushOutput() {}
     // The runner moves between idle and running (the window turns Start into Stop).
     virtual void RunningChanged(bool aRunning) { (void)aRunning; }
+    // A result as data, beside the log lines that show it; hosts that only show the log
+    // ignore it.
+    virtual void Record(const TResultRecord& aRecord) { (void)aRecord; }
 };
 
 // Time source of the log lines; tests replace it to get fixed prefixes.
