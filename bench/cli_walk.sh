@@ -4,8 +4,8 @@
 # authPriv (SHA/AES), each into /dev/null, a file and a pipe, alternating the two programs, median
 # wall time and median CPU time (user + system of the walking process alone, from the shell's
 # `times`; the agent's and the pipe reader's time are not in it) of --runs runs each; and
-# the CLI's start-up time, from the process start to its first request datagram, median of
-# --runs starts against a silent UDP port.
+# the start-up of the CLI and of snmpget, from the process start to the first request datagram
+# (wall and CPU time), median of --runs starts against a silent UDP port.
 #
 #   bench/cli_walk.sh [build-dir] [--runs N]
 #
@@ -110,25 +110,52 @@ done
 
 echo "machine: load average $(cut -d' ' -f1-3 /proc/loadavg) after the runs"
 
-# Start-up: time from exec to the first datagram on a UDP port that never answers.
+# Start-up: from exec to the first datagram on a UDP port that never answers, for snmpwex-cli
+# and for snmpget: wall time, and CPU time of every thread of the process up to that datagram
+# (read from /proc/PID/task/*/schedstat while the process is held with SIGSTOP), which moves far
+# less with the machine's load than the wall time does. Each start then ends with Ctrl-C as a
+# person would end it, so its temporary folders go and the next start has none to clear away
+# (a killed start leaves them, and clearing them is work no ordinary start does).
 python3 - "$cli" "$runs" <<'PY'
-import socket, subprocess, sys, time, statistics
+import glob, os, signal, socket, statistics, subprocess, sys, time
 cli, runs = sys.argv[1], int(sys.argv[2])
-times = []
-for _ in range(runs):
-    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    s.bind(("127.0.0.1", 0))
-    s.settimeout(10)
-    port = s.getsockname()[1]
-    start = time.monotonic()
-    p = subprocess.Popen([cli, "--host", "127.0.0.1", "--port", str(port), "--version", "2c",
-                          "--timeout", "1", "get", "1.3.6.1.2.1.1.5.0"],
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        s.recvfrom(65535)
-        times.append((time.monotonic() - start) * 1000)
-    finally:
-        p.kill(); p.wait(); s.close()
-print(f"start-up to first request: median {statistics.median(times):.1f} ms "
-      f"(min {min(times):.1f}, max {max(times):.1f}, {runs} runs)")
+
+def starts(command_for_port):
+    walls, cpus = [], []
+    for _ in range(runs):
+        s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        s.bind(("127.0.0.1", 0))
+        s.settimeout(10)
+        port = s.getsockname()[1]
+        start = time.monotonic()
+        p = subprocess.Popen(command_for_port(port), stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        try:
+            s.recvfrom(65535)
+            walls.append((time.monotonic() - start) * 1000)
+            os.kill(p.pid, signal.SIGSTOP)
+            ns = sum(int(open(f).read().split()[0])
+                     for f in glob.glob(f"/proc/{p.pid}/task/*/schedstat"))
+            cpus.append(ns / 1e6)
+            os.kill(p.pid, signal.SIGCONT)
+            p.send_signal(signal.SIGINT)
+            p.wait(timeout=10)
+        finally:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+            s.close()
+    return walls, cpus
+
+def report(name, walls, cpus):
+    print(f"{name}: start-up to first request: wall median {statistics.median(walls):.1f} ms "
+          f"(min {min(walls):.1f}, max {max(walls):.1f}), CPU median {statistics.median(cpus):.2f} ms "
+          f"(min {min(cpus):.2f}), {runs} runs")
+
+report("snmpwex-cli", *starts(lambda port: [cli, "--host", "127.0.0.1", "--port", str(port),
+                                             "--version", "2c", "--timeout", "1", "get",
+                                             "1.3.6.1.2.1.1.5.0"]))
+report("snmpget    ", *starts(lambda port: ["snmpget", "-v2c", "-c", "public", "-t", "1",
+                                             f"127.0.0.1:{port}", "1.3.6.1.2.1.1.5.0"]))
+print("machine: load average " + " ".join(open("/proc/loadavg").read().split()[:3]))
 PY

@@ -16,6 +16,7 @@
 #include "app/RepeatRules.h"
 #include "app/Runner.h"
 #include "app/cli/CliHost.h"
+#include "app/cli/CliMibDirectories.h"
 #include "app/cli/CliOptions.h"
 
 namespace {
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
     runner.SetReadHooks(TPacketLog::Hooks(std::make_shared<TPacketLog>()));
     InstallInterruptHandler(runner.Stop());
 
+    cli::SkipMibFoldersUnlessNeeded(command.settings);
     try {
         TProgramLifetime program;
         bool failed = false;

@@ -23,6 +23,7 @@
 #include "app/SecurityChoices.h"
 #include "app/VersionChoices.h"
 #include "app/cli/CliHost.h"
+#include "app/cli/CliMibDirectories.h"
 #include "app/cli/CliOptions.h"
 #include "tests/app/RunnerTestSupport.h"
 
@@ -218,6 +219,33 @@ TEST(CliOptions, RequestsAndTheirArguments) {
         ASSERT_TRUE(r.command) << ::testing::PrintToString(c.args) << r.err;
         EXPECT_EQ(r.command->settings.request, c.kind) << ::testing::PrintToString(c.args);
         EXPECT_TRUE(c.check(r.command->settings)) << ::testing::PrintToString(c.args);
+    }
+}
+
+// The MIB folders are indexed at start only when the run may meet a name.
+TEST(CliOptions, MibFoldersAreLeftOutOnlyWhereNoNameCanOccur) {
+    const std::vector<std::pair<std::vector<std::string>, bool>> cases{
+        {{"uptime"}, false},
+        {{"counter64", "3"}, false},
+        {{"interfaces"}, false},
+        {{"multiget", "1"}, false},
+        {{"get", "1.3.6.1.2.1.1.5.0"}, false},
+        {{"get", ".1.3.6.1.2.1.1.5.0"}, false},
+        {{"walk", "1.3.6.1.2.1.2"}, false},
+        {{"get", "sysName.0"}, true},
+        {{"get", "SNMPv2-MIB::sysName.0"}, true},
+        {{"walk", "system"}, true},
+        {{"walk", "iso.3.6.1"}, true},
+        {{"script", "s.txt"}, true},
+        {{"oidlib", "a.oidlib"}, true},
+    };
+    for (const auto& [request, needsNames] : cases) {
+        std::vector<std::string> args{"--host", "h"};
+        args.insert(args.end(), request.begin(), request.end());
+        const TCliParseResult r = Parse(args);
+        ASSERT_TRUE(r.command) << ::testing::PrintToString(request) << r.err;
+        EXPECT_EQ(MayNeedMibNames(r.command->settings), needsNames)
+            << ::testing::PrintToString(request);
     }
 }
 
