@@ -5,15 +5,16 @@
 # hrSystemUptime.0, in one request per device). Once with SNMP v2c and once with SNMPv3
 # authPriv (SHA/AES, one credential set).
 #
-# The devices are UDP ports of Net-SNMP's agent: --agents snmpd processes (default 4) share the
-# ports between them (an agent answers on every port it is given, with one engine ID). For each
+# The devices are UDP ports of Net-SNMP's agent: one snmpd process per 100 ports (an agent
+# answers on every port it is given, with one engine ID; its list of addresses has a length
+# limit of about 130 ports, beyond which it silently drops the rest). For each
 # run the script prints wall time, devices per second, peak resident memory (GNU time's
 # "Maximum resident set size": for snmpwex-cli the one process, for xargs its largest child,
 # an snmpget) and how many devices answered, with the load average before the run. It then
 # runs snmpwex-cli with --parallel 10 and 100 over the whole list and with --parallel 100 over a
 # quarter of it, to show what its memory grows with.
 #
-#   bench/cli_fleet.sh [build-dir] [--devices N] [--parallel N] [--agents N]
+#   bench/cli_fleet.sh [build-dir] [--devices N] [--parallel N]
 #
 # Exits 1 when a run left devices unanswered (the figures would not compare like with like).
 set -euo pipefail
@@ -21,19 +22,19 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
 devices=1000
 parallel=100
-agents=4
-usage() { echo "usage: $0 [build-dir] [--devices N] [--parallel N] [--agents N]" >&2; exit 2; }
+usage() { echo "usage: $0 [build-dir] [--devices N] [--parallel N]" >&2; exit 2; }
 while (($#)); do
   case "$1" in
     --devices) devices="$2"; shift 2 ;;
     --parallel) parallel="$2"; shift 2 ;;
-    --agents) agents="$2"; shift 2 ;;
     -*) usage ;;
     *) build="$1"; shift ;;
   esac
 done
-[[ "$devices" =~ ^[0-9]+$ && "$parallel" =~ ^[0-9]+$ && "$agents" =~ ^[0-9]+$ ]] || usage
-((devices >= agents && agents >= 1 && parallel >= 1)) || usage
+[[ "$devices" =~ ^[0-9]+$ && "$parallel" =~ ^[0-9]+$ ]] || usage
+((devices >= 4 && parallel >= 1)) || usage
+per_agent=100
+agents=$(((devices + per_agent - 1) / per_agent))
 cli="$build/app/snmpwex-cli"
 [[ -x "$cli" ]] || cmake --build "$build" -j2 --target snmpwex-cli
 for tool in /usr/sbin/snmpd snmpget /usr/bin/time python3; do
@@ -68,7 +69,6 @@ PY
 
 # One agent per slice of the ports.
 mapfile -t ports < "$scratch/ports"
-per_agent=$(((devices + agents - 1) / agents))
 for ((a = 0; a < agents; a++)); do
   dir="$scratch/agent$a"
   mkdir -p "$dir/persist"

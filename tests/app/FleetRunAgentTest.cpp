@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "app/FleetRun.h"
+#include "snmpconst/SnmpResultCodes.h"
 #include "tests/app/RunnerTestSupport.h"
 #include "tests/support/SilentUdpPort.h"
 #include "tests/support/SnmpAgent.h"
