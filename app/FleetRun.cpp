@@ -15,6 +15,7 @@
 #include "app/RunnerHost.h"
 #include "checks/CheckKeys.h"
 #include "snmpclient/SNMPSessionCache.h"
+#include "snmpclient/SnmpLibraryStartup.h"
 
 namespace snmpwex {
 
@@ -90,6 +91,50 @@ TReadHooks ValueHooks(std::vector<std::string>*& aTarget) {
 
 }  // namespace
 
+int V3TestsPerCredentialSet() {
+    return kSNMPLibraryCopiesPerSecurityId - 1;
+}
+
+bool TCredentialGate::Enter(const std::string& aKey, const TStopSignal& aStop) {
+    std::unique_lock lock(FLock);
+    while (FInFlight[aKey] >= FLimit) {
+        if (aStop.IsRequested()) {
+            return false;
+        }
+        FFreed.wait_for(lock, kStopPoll);
+    }
+    FMost = std::max(FMost, ++FInFlight[aKey]);
+    return true;
+}
+
+void TCredentialGate::Leave(const std::string& aKey) {
+    {
+        const std::lock_guard lock(FLock);
+        if (--FInFlight[aKey] == 0) {
+            FInFlight.erase(aKey);
+        }
+    }
+    FFreed.notify_all();
+}
+
+int TCredentialGate::MostAtOnce() const {
+    const std::lock_guard lock(FLock);
+    return FMost;
+}
+
+std::string CredentialSetKey(const TRunnerSettings& aSettings) {
+    if (aSettings.version != TSnmpVersionChoice::svV3) {
+        return {};
+    }
+    std::string key;
+    for (const std::string* text :
+         {&aSettings.community, &aSettings.authPass, &aSettings.privPass, &aSettings.context}) {
+        key += std::to_string(text->size()) + ":" + *text + "|";
+    }
+    return key + std::to_string(static_cast<int>(aSettings.auth)) + "|" +
+           std::to_string(static_cast<int>(aSettings.priv));
+}
+
 std::string_view DeviceStatusText(TDeviceStatus aStatus) {
     switch (aStatus) {
         case TDeviceStatus::dsAnswered:
@@ -132,8 +177,10 @@ TResultRecord DeviceRecord(const TDeviceResult& aResult) {
     return record;
 }
 
-TFleetRun::TFleetRun(int aParallel, TDeviceDone aDone)
-    : FParallel(std::clamp(aParallel, 1, kMaxFleetParallel)), FDone(std::move(aDone)) {}
+TFleetRun::TFleetRun(int aParallel, TDeviceDone aDone, int aV3PerCredentialSet)
+    : FParallel(std::clamp(aParallel, 1, kMaxFleetParallel)),
+      FDone(std::move(aDone)),
+      FGate(std::max(aV3PerCredentialSet, 1)) {}
 
 void TFleetRun::Run(const std::vector<TFleetDevice>& aDevices, const TStopSignal& aStop) {
     std::atomic<std::size_t> next{0};
@@ -153,6 +200,10 @@ void TFleetRun::Run(const std::vector<TFleetDevice>& aDevices, const TStopSignal
         }
         for (std::size_t i = next++; i < aDevices.size() && !aStop.IsRequested(); i = next++) {
             const TFleetDevice& device = aDevices[i];
+            const std::string credentials = CredentialSetKey(device.settings);
+            if (!credentials.empty() && !FGate.Enter(credentials, aStop)) {
+                break;
+            }
             TDeviceResult result;
             result.position = i;
             result.label = device.label;
@@ -163,6 +214,9 @@ void TFleetRun::Run(const std::vector<TFleetDevice>& aDevices, const TStopSignal
             result.elapsedMs =
                 std::chrono::duration<double, std::milli>(Clock::now() - started).count();
             values = nullptr;
+            if (!credentials.empty()) {
+                FGate.Leave(credentials);
+            }
             result.failure = runner.FirstReadFailure();
             result.status = DeviceStatusOf(result.failure, testError);
             if (result.status == TDeviceStatus::dsAnswered &&

@@ -4,9 +4,11 @@
 // devices never mix; a device that does not answer costs its time-out once, beside the others.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -63,24 +65,57 @@ struct TDeviceResult {
 // read, when there is one) and engine_id (when known).
 TResultRecord DeviceRecord(const TDeviceResult& aResult);
 
+// SNMPv3 tests of one credential set at once, at most: each holds one library copy of its set
+// while it reads, and the pool has kSNMPLibraryCopiesPerSecurityId of them per set (one fewer
+// for the set that shares its security id with the always-used instance 0). Beyond that a test
+// waits here, for as long as it takes, instead of in the pool, which gives up after 15 s.
+int V3TestsPerCredentialSet();
+
+// Admits at most aLimit tests per key at once (an SNMPv3 credential set); the others wait.
+class TCredentialGate {
+  public:
+    explicit TCredentialGate(int aLimit) : FLimit(aLimit) {}
+    // Waits for a place of aKey; false, without one, once aStop was requested.
+    bool Enter(const std::string& aKey, const TStopSignal& aStop);
+    void Leave(const std::string& aKey);
+    // The most tests that held a place of one key at once so far.
+    int MostAtOnce() const;
+
+  private:
+    const int FLimit;
+    mutable std::mutex FLock;
+    std::condition_variable FFreed;
+    std::map<std::string, int> FInFlight;
+    int FMost = 0;
+};
+
+// The key that tells one SNMPv3 credential set from another (user, algorithms, pass phrases,
+// context; each text length-prefixed); empty for v1 and v2c, which share instance 0.
+std::string CredentialSetKey(const TRunnerSettings& aSettings);
+
 class TFleetRun {
   public:
     // aDone is called once per device that ran, as soon as its test ended, from the worker
     // thread that ran it; never two calls at once.
     using TDeviceDone = std::function<void(TDeviceResult&& aResult)>;
 
-    // aParallel is clamped to 1 ... kMaxFleetParallel.
-    TFleetRun(int aParallel, TDeviceDone aDone);
+    // aParallel is clamped to 1 ... kMaxFleetParallel; aV3PerCredentialSet bounds the tests of
+    // one SNMPv3 credential set at once.
+    TFleetRun(int aParallel, TDeviceDone aDone,
+              int aV3PerCredentialSet = V3TestsPerCredentialSet());
 
     // Runs the request of each device's settings against it, at most aParallel at once, and
     // returns when all are done. Stop ends the tests that run (they report their cancel line)
     // and starts no further one. Runs on the calling thread and aParallel workers.
     void Run(const std::vector<TFleetDevice>& aDevices, const TStopSignal& aStop);
 
+    const TCredentialGate& Gate() const { return FGate; }
+
   private:
     const int FParallel;
     TDeviceDone FDone;
     std::mutex FDoneLock;
+    TCredentialGate FGate;
 };
 
 }  // namespace snmpwex

@@ -123,7 +123,7 @@ report() {  # name list-size answered time-file load
   local wall rss rate
   read -r wall rss < <(figures "$4")
   rate="$(awk -v n="$2" -v w="$wall" 'BEGIN { printf "%.0f", (w > 0 ? n / w : 0) }')"
-  printf '%-34s %6d devices %6d answered %8.2f s %8s devices/s %8d kB peak  (load %s)\n' \
+  printf '%-36s %6d devices %6d answered %8.2f s %8s devices/s %8d kB peak  (load %s)\n' \
     "$1" "$2" "$3" "$wall" "$rate" "$rss" "$5"
   (($3 == $2)) || status=1
 }
@@ -158,8 +158,12 @@ run_xargs "xargs snmpget v2c" "$scratch/devices.txt" "${v2c_get[@]}"
 run_cli "snmpwex-cli v3 authPriv" "$scratch/devices.txt" "$parallel" "${v3_cli[@]}"
 run_xargs "xargs snmpget v3 authPriv" "$scratch/devices.txt" "${v3_get[@]}"
 
-echo "== what snmpwex-cli's memory grows with (v2c)"
-run_cli "--parallel 10, whole list" "$scratch/devices.txt" 10 "${v2c_cli[@]}"
-run_cli "--parallel $parallel, a quarter of it" "$scratch/quarter.txt" "$parallel" "${v2c_cli[@]}"
-run_cli "--parallel $parallel, whole list" "$scratch/devices.txt" "$parallel" "${v2c_cli[@]}"
+echo "== what snmpwex-cli's memory grows with"
+run_cli "v2c --parallel 10, whole list" "$scratch/devices.txt" 10 "${v2c_cli[@]}"
+run_cli "v2c --parallel $parallel, a quarter" "$scratch/quarter.txt" "$parallel" "${v2c_cli[@]}"
+run_cli "v2c --parallel $parallel, whole list" "$scratch/devices.txt" "$parallel" "${v2c_cli[@]}"
+# SNMPv3: every test in flight holds a library copy of its credential set (at most 99 per set).
+run_cli "v3 --parallel 10, whole list" "$scratch/devices.txt" 10 "${v3_cli[@]}"
+run_cli "v3 --parallel $parallel, a quarter" "$scratch/quarter.txt" "$parallel" "${v3_cli[@]}"
+run_cli "v3 --parallel 400, whole list" "$scratch/devices.txt" 400 "${v3_cli[@]}"
 exit "$status"

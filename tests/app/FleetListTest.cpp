@@ -1,5 +1,6 @@
 // The device list of a run against many devices, how a device's test is judged, and the
 // summary and OpenMetrics outputs built from the results.
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -263,6 +264,39 @@ TEST(FleetStatus, FirstFailedReadSaysHowTheDeviceAnswered) {
     for (const auto& c : cases) {
         EXPECT_EQ(DeviceStatusOf(c.failure, c.testError), c.status) << c.failure;
     }
+}
+
+TEST(FleetStatus, CredentialSetsAreToldApartByEverythingThatMakesThem) {
+    TRunnerSettings v3;
+    v3.version = TSnmpVersionChoice::svV3;
+    v3.community = "ops";
+    v3.auth = TAuthChoice::acSHA;
+    v3.authPass = "auth-pass";
+    v3.priv = TPrivChoice::pcAES;
+    v3.privPass = "priv-pass";
+    TRunnerSettings otherDevice = v3;
+    otherDevice.address = "192.0.2.99";
+    otherDevice.port = 1161;
+    EXPECT_FALSE(CredentialSetKey(v3).empty());
+    EXPECT_EQ(CredentialSetKey(v3), CredentialSetKey(otherDevice));
+
+    std::vector<TRunnerSettings> others(7, v3);
+    others[0].community = "OPS";
+    others[1].authPass = "Auth-pass";
+    others[2].privPass = "priv-pass2";
+    others[3].auth = TAuthChoice::acSHA256;
+    others[4].priv = TPrivChoice::pcDES;
+    others[5].context = "ctx";
+    // Texts that would run together without their lengths.
+    others[6].community = "ops|9:auth-pass";
+    others[6].authPass = "";
+    std::set<std::string> keys{CredentialSetKey(v3)};
+    for (const TRunnerSettings& s : others) {
+        EXPECT_TRUE(keys.insert(CredentialSetKey(s)).second) << s.community << " " << s.authPass;
+    }
+    TRunnerSettings v2 = v3;
+    v2.version = TSnmpVersionChoice::svV2c;
+    EXPECT_EQ(CredentialSetKey(v2), "");
 }
 
 TDeviceResult Result(std::size_t aPosition, std::string aLabel, TDeviceStatus aStatus, double aMs,

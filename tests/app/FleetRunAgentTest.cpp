@@ -128,9 +128,12 @@ TEST(FleetRunAgent, RunsDevicesOfEveryKindAtOnceEachWithItsOwnResult) {
 
     const wrappertest::THandOutCounts before = wrappertest::HandOutCounts();
     Collector collector;
-    TFleetRun run(8, collector.Done());
+    // Three tests of one credential set at once at most, as the pool's limit would be.
+    TFleetRun run(8, collector.Done(), 3);
     const TStopSignal stop;
     run.Run(devices, stop);
+    EXPECT_GE(run.Gate().MostAtOnce(), 1);
+    EXPECT_LE(run.Gate().MostAtOnce(), 3);
     const wrappertest::THandOutCounts after = wrappertest::HandOutCounts();
 
     EXPECT_EQ(collector.overlaps.load(), 0);
