@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "app/RunnerText.h"
+
 namespace snmpwex {
 
 namespace {
@@ -95,7 +97,7 @@ std::string DeviceSummaryLine(const TDeviceResult& aResult) {
     std::string line = aResult.label + "  " + std::string(DeviceStatusText(aResult.status)) + "  " +
                        std::to_string(std::llround(aResult.elapsedMs)) + " ms";
     if (!aResult.values.empty()) {
-        line += "  " + aResult.values.front();
+        line += "  " + PrintableLogText(aResult.values.front());
     }
     return line;
 }

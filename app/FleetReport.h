@@ -14,8 +14,8 @@
 namespace snmpwex {
 
 // "192.0.2.1:161  answered  12 ms  862345": device, status, elapsed milliseconds and, when
-// the test read one, the first value (bytes that are not text as the device sent them; the
-// host makes them showable).
+// the test read one, the first value (control characters shown as escapes, so the line stays
+// one line).
 std::string DeviceSummaryLine(const TDeviceResult& aResult);
 
 // Counts the devices as they end and remembers their SNMPv3 engine IDs.

@@ -13,9 +13,11 @@
 #include "app/HostResolution.h"
 #include "app/Runner.h"
 #include "app/RunnerHost.h"
+#include "app/RunnerText.h"
 #include "checks/CheckKeys.h"
 #include "snmpclient/SNMPSessionCache.h"
 #include "snmpclient/SnmpLibraryStartup.h"
+#include "snmpclient/VariableDecoder.h"
 
 namespace snmpwex {
 
@@ -83,7 +85,8 @@ TReadHooks ValueHooks(std::vector<std::string>*& aTarget) {
     hooks.before = [](TRunner& aRunner) { aRunner.Data().Delete(kKeyLastValue); };
     hooks.after = [&aTarget](TRunner& aRunner) {
         if (aTarget != nullptr && aRunner.Data().Exists(kKeyLastValue)) {
-            aTarget->push_back(aRunner.Data()[kKeyLastValue].AsString());
+            aTarget->push_back(
+                PrintableLogText(DeviceText(aRunner.Data()[kKeyLastValue].AsString())));
         }
     };
     return hooks;

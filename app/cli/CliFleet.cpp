@@ -27,7 +27,7 @@ void TFleetOutput::DeviceDone(const TDeviceResult& aResult) {
             break;
         }
         case TCliCommand::TFleetOutput::foSummary:
-            FOut << DisplayableText(DeviceSummaryLine(aResult)) << "\n";
+            FOut << DisplayableText(DeviceSummaryLine(aResult)) << std::endl;
             break;
         case TCliCommand::TFleetOutput::foOpenMetrics:
             FMetrics.Add(aResult);

@@ -319,6 +319,9 @@ TEST(FleetReport, SummaryRecordAndTotalsOfDevices) {
     EXPECT_EQ(DeviceSummaryLine(silent), "192.0.2.2  timeout  2001 ms");
     EXPECT_EQ(DeviceSummaryLine(Result(2, "h", TDeviceStatus::dsAuthFailure, 3)),
               "h  auth failure  3 ms");
+    // A value with a line break stays on its line.
+    EXPECT_EQ(DeviceSummaryLine(Result(3, "i", TDeviceStatus::dsAnswered, 3, {"a\nb\x01"})),
+              "i  answered  3 ms  a b\\x01");
 
     const TResultRecord record = DeviceRecord(answered);
     EXPECT_EQ(record.kind, TRecordKind::rkRow);

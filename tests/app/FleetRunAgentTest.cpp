@@ -182,6 +182,37 @@ TEST(FleetRunAgent, RunsDevicesOfEveryKindAtOnceEachWithItsOwnResult) {
     EXPECT_EQ(after.foreignSecurityIds, before.foreignSecurityIds);
 }
 
+TEST(FleetRunAgent, TheValueOfAGetIsTheOneItsLogLineShows) {
+    const test::SnmpAgent agent;
+    // Text, a number, and bytes that are no text (shown in hexadecimal, never as they came).
+    const std::string oids[] = {"1.3.6.1.2.1.1.5.0", "1.3.6.1.4.1.99999.1.1.0",
+                                "1.3.6.1.4.1.99999.2.7.0", "1.3.6.1.4.1.99999.2.8.0"};
+    std::vector<TFleetDevice> devices;
+    for (const std::string& oid : oids) {
+        TRunnerSettings s = test::LoopbackSettings(agent.port(), std::string(test::kCommunity),
+                                                   TRequestKind::rkCustomOid);
+        s.customOid = oid;
+        devices.push_back({oid, s});
+    }
+    Collector collector;
+    TFleetRun run(4, collector.Done());
+    run.Run(devices, TStopSignal{});
+    ASSERT_EQ(collector.results.size(), devices.size());
+    for (const std::string& oid : oids) {
+        SCOPED_TRACE(oid);
+        const TDeviceResult& r = collector.results[oid];
+        EXPECT_EQ(r.status, TDeviceStatus::dsAnswered);
+        ASSERT_EQ(r.values.size(), 1u);
+        const auto shown = std::find_if(r.lines.begin(), r.lines.end(), [](const std::string& l) {
+            return l.find(" : Value: ") != std::string::npos;
+        });
+        ASSERT_NE(shown, r.lines.end());
+        EXPECT_EQ(shown->substr(shown->find(" : Value: ") + 10), r.values[0]);
+    }
+    EXPECT_EQ(collector.results["1.3.6.1.2.1.1.5.0"].values[0], test::kSysName);
+    EXPECT_EQ(collector.results["1.3.6.1.4.1.99999.1.1.0"].values[0], "-42");
+}
+
 TEST(FleetRunAgent, StopEndsTheRunningTestsAndStartsNoOther) {
     std::vector<std::unique_ptr<test::SilentUdpPort>> silent;
     std::vector<TFleetDevice> devices;
