@@ -92,6 +92,11 @@ TReadHooks ValueHooks(std::vector<std::string>*& aTarget) {
     return hooks;
 }
 
+bool IsSingleRead(TRequestKind aKind) {
+    return aKind == TRequestKind::rkUptime || aKind == TRequestKind::rkCounter32 ||
+           aKind == TRequestKind::rkCounter64 || aKind == TRequestKind::rkCustomOid;
+}
+
 }  // namespace
 
 int V3TestsPerCredentialSet() {
@@ -211,7 +216,8 @@ void TFleetRun::Run(const std::vector<TFleetDevice>& aDevices, const TStopSignal
             result.position = i;
             result.label = device.label;
             host.CaptureInto(result);
-            values = &result.values;
+            // The single reads have values to show; a scan's or a script's reads are steps.
+            values = IsSingleRead(device.settings.request) ? &result.values : nullptr;
             const Clock::time_point started = Clock::now();
             const bool testError = runner.work(device.settings);
             result.elapsedMs =

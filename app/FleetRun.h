@@ -47,10 +47,10 @@ struct TDeviceResult {
     // The result code of the first failed read; 0 when none failed.
     std::int32_t failure = 0;
     double elapsedMs = 0;
-    // The values the test read, in the order read (uptime: sysUpTime, then hrSystemUptime;
-    // counters: in, then out; get: the one value) as the log line shows a string read: text
-    // as the device sent it, control characters as escapes, bytes that are no UTF-8 text in
-    // hexadecimal.
+    // The values a single read (uptime, counters, get) read, in the order read (uptime: sysUpTime,
+    // then hrSystemUptime; counters: in, then out; get: the one value) as the log line shows a
+    // string read: text as the device sent it, control characters as escapes, bytes that are no
+    // UTF-8 text in hexadecimal.
     std::vector<std::string> values;
     // The SNMPv3 engine ID the device answered with, in hexadecimal; empty for v1 and v2c and
     // when it did not answer.
