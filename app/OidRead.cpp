@@ -32,6 +32,17 @@ bool ReadFailed(const TQorCheckResultMessage& aMessage) {
     });
 }
 
+// The result code of a failed read: the error record's number when the client gave one (a
+// socket error or an exception carries another kind of number).
+std::int32_t FailureCode(const TQorCheckResultMessage& aMessage) {
+    for (const TQorData& record : aMessage.FData) {
+        if (record.Event == qeError) {
+            return static_cast<std::int32_t>(record.ValueI);
+        }
+    }
+    return TRunner::kUnknownReadFailure;
+}
+
 // The check takes what to read through the test's map, so the OID and the type "Read As:"
 // asks for go there before each read.
 void PrepareRead(THalPropertyMap& aData, const TRunnerSettings& aSettings,
@@ -108,7 +119,7 @@ std::string ReadOid(TRunner& aRunner, const TReadHooks& aHooks, const std::strin
     }
 
     if (ReadFailed(*message)) {
-        aRunner.NoteFailedRead();
+        aRunner.NoteFailedRead(FailureCode(*message));
         // The record holds the error number, not a value: whatever "Read As:" asks for, the
         // failure is shown as the failure it is.
         return MessageDisplayText(message->FMsg);

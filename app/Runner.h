@@ -20,6 +20,7 @@
 #include "app/RunnerSettings.h"
 #include "app/StopSignal.h"
 #include "framework/HalProperty.h"
+#include "snmpconst/SnmpResultCodes.h"
 
 namespace snmpwex {
 
@@ -54,6 +55,8 @@ class TRunner {
   public:
     // How often long requests hand the host a chance to pump events and show progress.
     static constexpr std::chrono::milliseconds kEventInterval{20};
+    // The result of a failed read whose code nobody passed on.
+    static constexpr std::int32_t kUnknownReadFailure = kSNMPResultException;
 
     // Starts with every built-in request kind and no read hooks. The clock defaults to the
     // system clock; host and clock must outlive the runner.
@@ -69,7 +72,15 @@ class TRunner {
     // status): a single read, a walk that ended on an error, a list read or a scan's read.
     bool HadFailedRead() const { return FFailedReads > 0; }
     // Counts a failed read of the running test; request kinds that read on their own call it.
-    void NoteFailedRead() { ++FFailedReads; }
+    // aResult is the read's result code when the caller knows it.
+    void NoteFailedRead(std::int32_t aResult = kUnknownReadFailure) {
+        if (FFailedReads++ == 0) {
+            FFirstFailure = aResult;
+        }
+    }
+    // The result code of the first failed read of the last test; 0 when none failed. Hosts
+    // that sort devices by how they answered (time-out, authentication) read it.
+    std::int32_t FirstReadFailure() const { return FFailedReads > 0 ? FFirstFailure : 0; }
     // True from the start to the end of work(); safe from any thread.
     bool IsRunning() const { return FRunning.load(); }
 
@@ -161,6 +172,7 @@ class TRunner {
     TRunnerSettings FSettings;
     bool FErrorShown = false;
     int FFailedReads = 0;
+    std::int32_t FFirstFailure = 0;
     std::atomic<bool> FRunning{false};
     TStopSignal FStop;
     std::chrono::steady_clock::time_point FLastPump{};

@@ -1,7 +1,6 @@
 #include "snmpclient/SNMPSecurity.h"
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -9,9 +8,9 @@ namespace snmpwex {
 
 namespace {
 
-// Host text -> credential keys in the order they were first seen. Only grows.
-std::map<std::string, std::vector<std::string>>& Registry() {
-    static std::map<std::string, std::vector<std::string>> registry;
+// Credential keys in the order they were first seen. Only grows.
+std::vector<std::string>& Registry() {
+    static std::vector<std::string> registry;
     return registry;
 }
 
@@ -36,7 +35,7 @@ std::int32_t GetSecurityId(const TSNMPConfig& aConfig) {
     }
     key += std::to_string(static_cast<int>(aConfig.AuthMode)) + "|" +
            std::to_string(static_cast<int>(aConfig.EncMode));
-    std::vector<std::string>& keys = Registry()[aConfig.Host];
+    std::vector<std::string>& keys = Registry();
     const auto found = std::find(keys.begin(), keys.end(), key);
     if (found != keys.end()) {
         return static_cast<std::int32_t>(found - keys.begin());

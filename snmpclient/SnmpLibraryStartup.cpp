@@ -36,7 +36,7 @@ constexpr const char* kTempName = "dlltemp";
 // use can still be deleted, so another copy of the program recognises a folder in use by
 // this lock instead of by a failing delete.
 constexpr const char* kLockFile = "snmpwex.lock";
-constexpr int32_t kLimit = 100;
+constexpr int32_t kLimit = kSNMPLibraryCopiesPerSecurityId;
 constexpr auto kRetryDelay = std::chrono::milliseconds(100);
 constexpr auto kUnloadDelay = std::chrono::milliseconds(500);
 // An unlocked temporary folder changed more recently than this may still be on its way to

@@ -31,10 +31,15 @@ TSNMPLibraryLocations DefaultSNMPLibraryLocations(const std::filesystem::path& d
 // the failed start names the first place looked at.
 std::filesystem::path SNMPLibrarySourceFor(const std::filesystem::path& programFolder);
 
+// The library copies the pool keeps at most per security id (SNMPv3 credential set); instance
+// 0, always in use, counts towards the limit of security id 0. A request beyond it waits for a
+// copy of its own set to come free, and gives up after about 15 s.
+inline constexpr int32_t kSNMPLibraryCopiesPerSecurityId = 100;
+
 // Repairs the index files, deletes the temporary folders of earlier runs that no running
 // program holds and that were not changed within the last few seconds, creates and locks a
 // fresh temporary folder (one step: a name taken meanwhile by another program moves on to the
-// next) and calls InitSNMP with a limit of 100 copies per security id. Returns and keeps the
+// next) and calls InitSNMP with a limit of kSNMPLibraryCopiesPerSecurityId. Returns and keeps the
 // start-up result: 0, or the negative code of InitSNMP, or a negated errno when the temporary
 // folder could not be created. Throws std::runtime_error "Could not delete index file <path>" when
 // a damaged index file cannot be deleted. Without a usable data folder the result is a negated

@@ -34,11 +34,7 @@ TCliHost::~TCliHost() {
     FOut.flush();
 }
 
-namespace {
-
-// Values from a device are bytes; shown to a person they are read as UTF-8, with every
-// invalid sequence replaced (never dropped).
-std::string Displayable(const std::string& aText) {
+std::string DisplayableText(const std::string& aText) {
     // Most lines are plain ASCII and already valid as they are.
     if (std::all_of(aText.begin(), aText.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
@@ -47,8 +43,6 @@ std::string Displayable(const std::string& aText) {
     const QByteArray bytes(aText.data(), static_cast<qsizetype>(aText.size()));
     return QString::fromUtf8(bytes).toStdString();
 }
-
-}  // namespace
 
 // A line waits in the stream's buffer for at most kBatchDelay: the first line after a flush
 // wakes the flusher, which hands on everything written until then.
@@ -68,7 +62,7 @@ void TCliHost::FlushWhileDue() {
 }
 
 void TCliHost::WriteLine(const std::string& aLine) {
-    const std::string text = Displayable(aLine);
+    const std::string text = DisplayableText(aLine);
     if (FFlush == TCliFlush::cfEveryLine) {
         FOut << text << std::endl;
         return;
@@ -103,7 +97,7 @@ void TCliHost::ShowError(const std::string& aTitle, const std::string& aText) {
     // The lines before the error come first, also when both streams go to one place.
     FlushOutput();
     const std::lock_guard lock(FMutex);
-    FErr << Displayable(aTitle) << ": " << Displayable(aText) << std::endl;
+    FErr << DisplayableText(aTitle) << ": " << DisplayableText(aText) << std::endl;
 }
 
 void TCliHost::ProcessEvents() {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <ostream>
+#include <string>
 #include <thread>
 
 #include "app/RunnerHost.h"
@@ -52,6 +53,10 @@ class TCliHost : public IRunnerHost {
     bool FStopping = false;
     std::thread FFlusher;
 };
+
+// A log line as a person's terminal takes it: values from a device are bytes, read as UTF-8
+// with every invalid sequence replaced (never dropped).
+std::string DisplayableText(const std::string& aText);
 
 // cfEveryLine when the file descriptor is a terminal, else cfBatched.
 TCliFlush FlushFor(int aFileDescriptor);

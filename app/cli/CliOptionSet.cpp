@@ -33,6 +33,13 @@ constexpr const char* kDescriptionAfterRequests =
     "Ctrl-C stops the running test at once, whatever it waits for; a second Ctrl-C\n"
     "quits. Values that are not UTF-8 text are shown as their bytes in hex.\n"
     "\n"
+    "With --hosts each device's log lines are printed as one block when its test\n"
+    "has ended. SNMPv3 pass phrases of the list's users come from the same places,\n"
+    "per user name: the user of --user takes the sources above; any other user\n"
+    "SNMPWEX_AUTH_PASS_<USER> / SNMPWEX_PRIV_PASS_<USER> (the name in capitals, other\n"
+    "characters than letters and digits as '_'), else a prompt that names the user.\n"
+    "Never from the list.\n"
+    "\n"
     "Exit status: 0 the test ran to its end (SNMP errors are log lines); 1 the test\n"
     "ended with an error (empty address or OID, unreadable file, unknown host in a\n"
     "walk, interface scan, multiget test or diagnosis); 2 usage error; 3 only with\n"
@@ -119,13 +126,33 @@ TCliOptionSet::TCliOptionSet()
       logPackets("log-packets",
                  "Append the raw SNMP packets of every single read to packets.log in the data "
                  "folder (not for walk, interfaces and multiget)."),
-      check("check", "Exit with status 3 when the test ran to its end but a read in it failed.") {}
+      check("check",
+            "Exit with status 3 when the test ran to its end but a read in it failed (with "
+            "--hosts: when any device failed)."),
+      summary("summary",
+              "With --hosts: one line per device (address, answered / timeout / auth failure / "
+              "other error, milliseconds, the value read) and a total line, instead of each "
+              "device's log lines."),
+      hosts("hosts",
+            "Run the request against every device listed in FILE ('-': standard input): one "
+            "device a line, ADDRESS[:PORT] ([IPv6]:PORT), optionally followed by version=, "
+            "community=, user=, auth=, priv=; '#' comments. The other options are the "
+            "defaults of every line.",
+            "FILE"),
+      parallel("parallel", "With --hosts: requests in flight at once, 1 to 1000 (default 32).",
+               "N"),
+      shard("shard",
+            "With --hosts: only every N-th device of the list, starting with the K-th (K from "
+            "1 to N), so that N machines share one list.",
+            "K/N"),
+      format("format", "With --hosts: openmetrics writes the results as OpenMetrics text.",
+             "FORMAT") {}
 
 QList<QCommandLineOption> TCliOptionSet::All() const {
-    return {help,  host,         port,         ipv6,       version,  community, auth,
-            priv,  authPassFile, privPassFile, context,    timeout,  localIp,   force32,
-            slow,  isSigned,     singleGet,    useGetNext, hideType, readAs,    repeat,
-            count, bulk,         logPackets,   check};
+    return {help,         host,         port,     ipv6,     version, community, auth, priv,
+            authPassFile, privPassFile, context,  timeout,  localIp, force32,   slow, isSigned,
+            singleGet,    useGetNext,   hideType, readAs,   repeat,  count,     bulk, logPackets,
+            check,        summary,      hosts,    parallel, shard,   format};
 }
 
 void TCliOptionSet::AddTo(QCommandLineParser& aParser) const {

@@ -40,6 +40,11 @@ struct TCliOptionSet {
     QCommandLineOption bulk;
     QCommandLineOption logPackets;
     QCommandLineOption check;
+    QCommandLineOption summary;
+    QCommandLineOption hosts;
+    QCommandLineOption parallel;
+    QCommandLineOption shard;
+    QCommandLineOption format;
 
   private:
     QList<QCommandLineOption> All() const;

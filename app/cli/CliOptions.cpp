@@ -10,6 +10,7 @@
 #include "app/HostResolution.h"
 #include "app/LocalAddresses.h"
 #include "app/Runner.h"
+#include "app/cli/CliHosts.h"
 #include "app/cli/CliOptionSet.h"
 #include "app/cli/CliPassPhrases.h"
 #include "framework/HalIP.h"
@@ -128,15 +129,22 @@ TUsageError ParseRequest(const TParsedLine& aLine, TCliCommand& aCommand) {
 // Where the device is and how long a request waits for it.
 TUsageError ParseDevice(const TParsedLine& aLine, TRunnerSettings& s) {
     const TCliOptionSet& o = aLine.options;
-    if (!aLine.IsSet(o.host)) {
+    const bool list = aLine.IsSet(o.hosts);
+    if (list && aLine.IsSet(o.host)) {
+        return "--host and --hosts exclude each other: give one device or a list";
+    }
+    if (!list && !aLine.IsSet(o.host)) {
         return "--host is required";
     }
-    const std::string host = aLine.Value(o.host).toStdString();
-    const std::optional<TAddressAndPort> device = SplitAddressAndPort(host);
-    if (!device) {
-        return "--host must be a name or an address, with ':PORT' after it or after an IPv6 "
-               "address in brackets: '" +
-               host + "'";
+    std::optional<TAddressAndPort> device = TAddressAndPort{};
+    if (!list) {
+        const std::string host = aLine.Value(o.host).toStdString();
+        device = SplitAddressAndPort(host);
+        if (!device) {
+            return "--host must be a name or an address, with ':PORT' after it or after an "
+                   "IPv6 address in brackets: '" +
+                   host + "'";
+        }
     }
     s.address = device->host;
     long long number = 0;
@@ -326,6 +334,7 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
         [&] { return ParseReading(line, s); },
         [&] { return ParseRepeatAndOutput(line, command); },
         [&] { return ParsePassPhraseSources(line, aSecrets, s); },
+        [&] { return ParseHostsOptions(parser, options, aSecrets, command); },
     };
     for (const std::function<TUsageError()>& step : steps) {
         if (TUsageError error = step()) {

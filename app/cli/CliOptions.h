@@ -6,9 +6,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QStringList>
 
+#include "app/FleetRun.h"
 #include "app/RunnerSettings.h"
 
 namespace snmpwex::cli {
@@ -33,6 +35,10 @@ struct TSecretInput {
     std::function<bool()> interactive;
     // Asks without echo; nothing when the answer could not be read.
     std::function<std::optional<std::string>(const std::string& aQuestion)> prompt;
+    // The device list of --hosts ("-": standard input); nothing when it cannot be read (aWhy
+    // receives the reason). Not a secret, but read through here so tests can hand one in.
+    std::function<std::optional<std::string>(const std::string& aPath, std::string& aWhy)>
+        readHostList;
 
     // The process environment, the file system and the terminal.
     static TSecretInput System();
@@ -48,6 +54,18 @@ struct TCliCommand {
     double repeatSeconds = 0;
     // --check: a failed read gives kExitReadFailed.
     bool check = false;
+    // --summary: one line per device and a total line instead of the devices' log lines.
+    bool summary = false;
+
+    // --hosts: the request runs against every device of this list instead of --host.
+    bool fleet = false;
+    std::vector<TFleetDevice> devices;
+    // --parallel: requests in flight at once.
+    int parallel = kDefaultFleetParallel;
+    // How a run against a list writes its results. Internal to the list's outputs; the other
+    // values of --format map onto the records of each device.
+    enum class TFleetOutput { foBlocks, foSummary, foOpenMetrics };
+    TFleetOutput fleetOutput = TFleetOutput::foBlocks;
 };
 
 struct TCliParseResult {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/cli/CliHosts.h"
+
 namespace snmpwex::cli {
 
 namespace {
@@ -80,6 +82,7 @@ TSecretInput TSecretInput::System() {
     input.readFile = ReadPassPhraseFile;
     input.interactive = [] { return ::isatty(STDIN_FILENO) == 1; };
     input.prompt = PromptWithoutEcho;
+    input.readHostList = ReadHostListFile;
     return input;
 }
 

@@ -15,6 +15,7 @@
 #include "app/ProgramLifetime.h"
 #include "app/RepeatRules.h"
 #include "app/Runner.h"
+#include "app/cli/CliFleet.h"
 #include "app/cli/CliHost.h"
 #include "app/cli/CliMibDirectories.h"
 #include "app/cli/CliOptions.h"
@@ -113,10 +114,25 @@ int main(int argc, char** argv) {
                   << "' is not available in this version yet" << std::endl;
         return cli::kExitUsage;
     }
+    cli::SkipMibFoldersUnlessNeeded(command.settings);
+    if (command.fleet) {
+        TStopSignal stop;
+        InstallInterruptHandler(stop);
+        try {
+            TProgramLifetime program;
+            if (program.StartResult() != 0) {
+                runner.ReportStartupResult(program.StartResult());
+                return cli::kExitTestError;
+            }
+            return cli::RunFleet(command, stop, std::cout, std::cerr);
+        } catch (const std::exception& e) {
+            std::cerr << "snmpwex-cli: " << e.what() << std::endl;
+            return cli::kExitTestError;
+        }
+    }
     runner.SetReadHooks(TPacketLog::Hooks(std::make_shared<TPacketLog>()));
     InstallInterruptHandler(runner.Stop());
 
-    cli::SkipMibFoldersUnlessNeeded(command.settings);
     try {
         TProgramLifetime program;
         bool failed = false;

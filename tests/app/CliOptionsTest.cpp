@@ -34,6 +34,8 @@ namespace {
 struct FakeSecrets {
     std::map<std::string, std::string> environment;
     std::map<std::string, std::string> files;
+    // Device lists of --hosts by path.
+    std::map<std::string, std::string> lists;
     bool interactive = false;
     std::vector<std::string> asked;
     std::optional<std::string> answer = "prompted-pass";
@@ -48,6 +50,15 @@ struct FakeSecrets {
                                 std::string& why) -> std::optional<std::string> {
             const auto it = files.find(p);
             if (it == files.end()) {
+                why = "cannot read " + p;
+                return std::nullopt;
+            }
+            return it->second;
+        };
+        input.readHostList = [this](const std::string& p,
+                                    std::string& why) -> std::optional<std::string> {
+            const auto it = lists.find(p);
+            if (it == lists.end()) {
                 why = "cannot read " + p;
                 return std::nullopt;
             }
@@ -805,6 +816,174 @@ TEST(CliOptions, HelpListsEveryRequestWithItsArgument) {
         EXPECT_NE(r.out.find(std::string(entry.help), at), std::string::npos) << entry.help;
         previous = at;
     }
+}
+
+// --- a request against a list of devices -------------------------------------------------
+
+TEST(CliOptions, HostsOptionsRefuseWhatDoesNotGoTogether) {
+    const struct {
+        std::vector<std::string> args;
+        std::string list;
+        std::string says;
+    } cases[] = {
+        {{"--hosts", "l", "--host", "192.0.2.1", "uptime"}, "192.0.2.1\n", "exclude each other"},
+        {{"--host", "192.0.2.1", "--parallel", "4", "uptime"}, "", "--parallel needs --hosts"},
+        {{"--host", "192.0.2.1", "--shard", "1/2", "uptime"}, "", "--shard needs --hosts"},
+        {{"--host", "192.0.2.1", "--format", "openmetrics", "uptime"},
+         "",
+         "--format needs --hosts"},
+        {{"--hosts", "l", "--parallel", "0", "uptime"}, "192.0.2.1\n", "--parallel must be"},
+        {{"--hosts", "l", "--parallel", "1001", "uptime"}, "192.0.2.1\n", "--parallel must be"},
+        {{"--hosts", "l", "--parallel", "x", "uptime"}, "192.0.2.1\n", "--parallel must be"},
+        {{"--hosts", "l", "--shard", "0/3", "uptime"}, "192.0.2.1\n", "--shard must be K/N"},
+        {{"--hosts", "l", "--shard", "4/3", "uptime"}, "192.0.2.1\n", "--shard must be K/N"},
+        {{"--hosts", "l", "--shard", "1/0", "uptime"}, "192.0.2.1\n", "--shard must be K/N"},
+        {{"--hosts", "l", "--shard", "1", "uptime"}, "192.0.2.1\n", "--shard must be K/N"},
+        {{"--hosts", "l", "--format", "xml", "uptime"}, "192.0.2.1\n", "--format must be"},
+        {{"--hosts", "l", "--format", "openmetrics", "--summary", "uptime"},
+         "192.0.2.1\n",
+         "exclude each other"},
+        {{"--hosts", "l", "--repeat", "5", "uptime"}, "192.0.2.1\n", "--repeat does not go"},
+        {{"--hosts", "l", "--log-packets", "uptime"}, "192.0.2.1\n", "--log-packets does not go"},
+        {{"--hosts", "missing", "uptime"}, "", "--hosts: cannot read missing"},
+        {{"--hosts", "l", "uptime"}, "# only a comment\n\n", "no device in the list"},
+        {{"--hosts", "l", "--shard", "3/3", "uptime"},
+         "192.0.2.1\n192.0.2.2\n",
+         "no device in the list for this shard"},
+        {{"--hosts", "l", "uptime"},
+         "192.0.2.1\n\n192.0.2.2 colour=red\n",
+         "--hosts l: line 3: unknown setting 'colour'"},
+        {{"--hosts", "l", "--version", "3", "uptime"},
+         "192.0.2.1 community=c\n",
+         "--hosts l: line 1: community= is for SNMP v1 and v2c"},
+        {{"--hosts", "l", "--format", "openmetrics", "uptime"},
+         "192.0.2.1\n192.0.2.2\n192.0.2.1 community=x\n",
+         "line 3: the device 192.0.2.1 is listed on line 1 already"},
+        {{"--hosts", "l", "uptime"},
+         "192.0.2.1 user=ops auth=sha\n",
+         "the user 'ops' of the list needs an SNMPv3 authentication pass phrase: set "
+         "SNMPWEX_AUTH_PASS_OPS"},
+        {{"--hosts", "l", "uptime"},
+         "192.0.2.1 user=a-b auth=sha\n192.0.2.2 user=a.b auth=sha\n",
+         "the users 'a-b' and 'a.b' would read their pass phrases from the same variable "
+         "SNMPWEX_AUTH_PASS_A_B"},
+    };
+    for (const auto& c : cases) {
+        FakeSecrets secrets;
+        secrets.lists["l"] = c.list;
+        secrets.environment["SNMPWEX_AUTH_PASS_A_B"] = "ab-pass-phrase";
+        const TCliParseResult r = Parse(c.args, secrets);
+        EXPECT_FALSE(r.command) << c.says;
+        EXPECT_EQ(r.exitCode, kExitUsage) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+TEST(CliOptions, HostsListGivesEachDeviceItsSettingsAndItsUsersPassPhrases) {
+    FakeSecrets secrets;
+    secrets.lists["fleet"] =
+        "# core\n"
+        "192.0.2.1\n"
+        "192.0.2.2:1161 community=other\n"
+        "192.0.2.3 version=1\n"
+        "192.0.2.4 user=net-ops auth=sha256 priv=aes\n"
+        "[2001:db8::5]:162 user=net-ops auth=sha256 priv=aes\n"
+        "192.0.2.6 user=reader auth=md5\n";
+    secrets.environment["SNMPWEX_AUTH_PASS_NET_OPS"] = "ops-auth-pass";
+    secrets.environment["SNMPWEX_PRIV_PASS_NET_OPS"] = "ops-priv-pass";
+    // Not the list users' source: the command line's user has none here.
+    secrets.environment["SNMPWEX_AUTH_PASS"] = "command-line-pass";
+    secrets.interactive = true;
+    secrets.answer = "reader-pass";
+    const TCliParseResult r =
+        Parse({"--hosts", "fleet", "--version", "2c", "--community", "ops", "--port", "1999",
+               "--timeout", "4", "--parallel", "7", "--summary", "uptime"},
+              secrets);
+    ASSERT_TRUE(r.command) << r.err;
+    const TCliCommand& c = *r.command;
+    EXPECT_TRUE(c.fleet);
+    EXPECT_EQ(c.parallel, 7);
+    EXPECT_EQ(c.fleetOutput, TCliCommand::TFleetOutput::foSummary);
+    struct Expected {
+        std::string label, address;
+        double port;
+        bool ipv6;
+        TSnmpVersionChoice version;
+        std::string community, authPass, privPass;
+    };
+    const Expected expected[] = {
+        {"192.0.2.1", "192.0.2.1", 1999, false, TSnmpVersionChoice::svV2c, "ops", "", ""},
+        {"192.0.2.2:1161", "192.0.2.2", 1161, false, TSnmpVersionChoice::svV2c, "other", "", ""},
+        {"192.0.2.3", "192.0.2.3", 1999, false, TSnmpVersionChoice::svV1, "ops", "", ""},
+        {"192.0.2.4", "192.0.2.4", 1999, false, TSnmpVersionChoice::svV3, "net-ops",
+         "ops-auth-pass", "ops-priv-pass"},
+        {"[2001:db8::5]:162", "2001:db8::5", 162, true, TSnmpVersionChoice::svV3, "net-ops",
+         "ops-auth-pass", "ops-priv-pass"},
+        {"192.0.2.6", "192.0.2.6", 1999, false, TSnmpVersionChoice::svV3, "reader", "reader-pass",
+         ""},
+    };
+    ASSERT_EQ(c.devices.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const Expected& e = expected[i];
+        const TRunnerSettings& s = c.devices[i].settings;
+        SCOPED_TRACE(e.label);
+        EXPECT_EQ(c.devices[i].label, e.label);
+        EXPECT_EQ(s.address, e.address);
+        EXPECT_EQ(s.port, e.port);
+        EXPECT_EQ(s.ipv6, e.ipv6);
+        EXPECT_EQ(s.version, e.version);
+        EXPECT_EQ(s.community, e.community);
+        EXPECT_EQ(s.authPass, e.authPass);
+        EXPECT_EQ(s.privPass, e.privPass);
+        EXPECT_EQ(s.timeout, 4);
+        EXPECT_EQ(s.request, TRequestKind::rkUptime);
+    }
+    EXPECT_EQ(c.devices[3].settings.auth, TAuthChoice::acSHA256);
+    EXPECT_EQ(c.devices[3].settings.priv, TPrivChoice::pcAES);
+    EXPECT_EQ(c.devices[5].settings.auth, TAuthChoice::acMD5);
+    // Asked once per user, naming the user; never for a user whose variable is set.
+    EXPECT_EQ(secrets.asked,
+              std::vector<std::string>{"SNMPv3 authentication pass phrase of user 'reader': "});
+}
+
+TEST(CliOptions, TheCommandLinesUserKeepsItsSourcesInAList) {
+    FakeSecrets secrets;
+    secrets.lists["-"] = "192.0.2.1\n192.0.2.2 user=admin\n192.0.2.3 user=other\n192.0.2.4\n";
+    secrets.files["admin-auth"] = "admin-auth-pass\n";
+    secrets.environment["SNMPWEX_PRIV_PASS"] = "admin-priv-pass";
+    secrets.environment["SNMPWEX_AUTH_PASS_OTHER"] = "other-auth-pass";
+    secrets.environment["SNMPWEX_PRIV_PASS_OTHER"] = "other-priv-pass";
+    const TCliParseResult r =
+        Parse({"--hosts", "-", "--version", "3", "--user", "admin", "--auth", "sha", "--priv",
+               "aes", "--auth-pass-file", "admin-auth", "--shard", "1/2", "--format", "openmetrics",
+               "get", "1.3.6.1.2.1.1.5.0"},
+              secrets);
+    ASSERT_TRUE(r.command) << r.err;
+    const TCliCommand& c = *r.command;
+    EXPECT_EQ(c.fleetOutput, TCliCommand::TFleetOutput::foOpenMetrics);
+    EXPECT_EQ(c.parallel, kDefaultFleetParallel);
+    // Shard 1 of 2: the first and the third device.
+    ASSERT_EQ(c.devices.size(), 2u);
+    EXPECT_EQ(c.devices[0].label, "192.0.2.1");
+    EXPECT_EQ(c.devices[0].settings.community, "admin");
+    EXPECT_EQ(c.devices[0].settings.authPass, "admin-auth-pass");
+    EXPECT_EQ(c.devices[0].settings.privPass, "admin-priv-pass");
+    EXPECT_EQ(c.devices[1].label, "192.0.2.3");
+    EXPECT_EQ(c.devices[1].settings.community, "other");
+    EXPECT_EQ(c.devices[1].settings.authPass, "other-auth-pass");
+    EXPECT_EQ(c.devices[1].settings.privPass, "other-priv-pass");
+    EXPECT_EQ(c.devices[1].settings.customOid, "1.3.6.1.2.1.1.5.0");
+    EXPECT_TRUE(secrets.asked.empty());
+
+    FakeSecrets emptyPass;
+    emptyPass.lists["l"] = "192.0.2.1 user=u auth=sha\n";
+    emptyPass.environment["SNMPWEX_AUTH_PASS_U"] = "";
+    const TCliParseResult empty = Parse({"--hosts", "l", "uptime"}, emptyPass);
+    EXPECT_FALSE(empty.command);
+    EXPECT_NE(empty.err.find("the authentication pass phrase of user 'u' from the environment "
+                             "variable SNMPWEX_AUTH_PASS_U is empty"),
+              std::string::npos)
+        << empty.err;
 }
 
 }  // namespace

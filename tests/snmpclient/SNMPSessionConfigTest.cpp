@@ -258,22 +258,22 @@ TSNMPConfig V3Config(const std::string& aHost) {
     return config;
 }
 
-TEST(SNMPSecurityId, CountsCredentialSetsPerHostAndComparesThemExactly) {
+TEST(SNMPSecurityId, CountsCredentialSetsProcessWideAndComparesThemExactly) {
     const std::string host = "198.51.100.10";
     TSNMPConfig first = V3Config(host);
-    EXPECT_EQ(GetSecurityId(first), 0);
-    EXPECT_EQ(GetSecurityId(first), 0);
+    const std::int32_t firstId = GetSecurityId(first);
+    EXPECT_EQ(GetSecurityId(first), firstId);
 
     TSNMPConfig otherPrivacy = first;
     otherPrivacy.EncPass = "Priv-Pass-2";
-    EXPECT_EQ(GetSecurityId(otherPrivacy), 1);
+    EXPECT_EQ(GetSecurityId(otherPrivacy), firstId + 1);
 
     // The same pass phrases in other letter case are other credentials: they must never
     // share the instance (and the keys cached in it) of the right ones.
     TSNMPConfig otherCase = first;
     otherCase.AuthPass = "auth-pass";
     otherCase.EncPass = "priv-pass";
-    EXPECT_EQ(GetSecurityId(otherCase), 2);
+    EXPECT_EQ(GetSecurityId(otherCase), firstId + 2);
 
     // Texts containing the separator cannot make two credential sets look alike.
     TSNMPConfig shifted1 = first;
@@ -284,12 +284,20 @@ TEST(SNMPSecurityId, CountsCredentialSetsPerHostAndComparesThemExactly) {
     shifted2.EncPass = "b|1|1|";
     EXPECT_NE(GetSecurityId(shifted1), GetSecurityId(shifted2));
 
-    // Another host counts from 0; other versions always get 0.
-    EXPECT_EQ(GetSecurityId(V3Config("198.51.100.11")), 0);
+    // Another device with the same credentials shares their id; another device with other
+    // credentials never gets the id of a set it does not use, whichever it met first.
+    EXPECT_EQ(GetSecurityId(V3Config("198.51.100.11")), firstId);
+    TSNMPConfig newSetElsewhere = V3Config("198.51.100.12");
+    newSetElsewhere.User = "someone-else";
+    const std::int32_t newSetId = GetSecurityId(newSetElsewhere);
+    for (const TSNMPConfig* known : {&first, &otherPrivacy, &otherCase, &shifted1, &shifted2}) {
+        EXPECT_NE(newSetId, GetSecurityId(*known));
+    }
+    // Other versions always get 0.
     TSNMPConfig v2 = first;
     v2.Version = snmpverV2c;
     EXPECT_EQ(GetSecurityId(v2), 0);
-    EXPECT_EQ(GetSecurityId(otherPrivacy), 1);
+    EXPECT_EQ(GetSecurityId(otherPrivacy), firstId + 1);
 }
 
 TEST(SNMPSessionOptions, SetGetClearAndDump) {
