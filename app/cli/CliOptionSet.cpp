@@ -114,18 +114,21 @@ TCliOptionSet::TCliOptionSet()
       repeat("repeat", "Run the test again every SECONDS seconds.", "SECONDS"),
       count("count", "With --repeat: run the test N times in all.", "N"),
       bulk("bulk",
-           "Walk with GETBULK requests (SNMP v2c and v3); --bulk=N asks for N variables per "
-           "request (default 25)."),
+           "Walk, and read the interface tables of interfaces, with GETBULK requests (SNMP v2c "
+           "and v3); --bulk=N asks for N variables per request (default 25)."),
       logPackets("log-packets",
                  "Append the raw SNMP packets of every single read to packets.log in the data "
                  "folder (not for walk, interfaces and multiget)."),
-      check("check", "Exit with status 3 when the test ran to its end but a read in it failed.") {}
+      check("check", "Exit with status 3 when the test ran to its end but a read in it failed."),
+      summary("summary",
+              "Print only the results: the interface table of interfaces, the rate line of each "
+              "repeated counter read; no trace lines.") {}
 
 QList<QCommandLineOption> TCliOptionSet::All() const {
     return {help,  host,         port,         ipv6,       version,  community, auth,
             priv,  authPassFile, privPassFile, context,    timeout,  localIp,   force32,
             slow,  isSigned,     singleGet,    useGetNext, hideType, readAs,    repeat,
-            count, bulk,         logPackets,   check};
+            count, bulk,         logPackets,   check,      summary};
 }
 
 void TCliOptionSet::AddTo(QCommandLineParser& aParser) const {

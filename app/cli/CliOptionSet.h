@@ -40,6 +40,7 @@ struct TCliOptionSet {
     QCommandLineOption bulk;
     QCommandLineOption logPackets;
     QCommandLineOption check;
+    QCommandLineOption summary;
 
   private:
     QList<QCommandLineOption> All() const;

@@ -231,6 +231,7 @@ TUsageError ParseRepeatAndOutput(const TParsedLine& aLine, TCliCommand& aCommand
     const TCliOptionSet& o = aLine.options;
     aCommand.settings.logRawPackets = aLine.IsSet(o.logPackets);
     aCommand.check = aLine.IsSet(o.check);
+    aCommand.summary = aLine.IsSet(o.summary);
     if (!aLine.IsSet(o.repeat)) {
         return aLine.IsSet(o.count) ? TUsageError("--count needs --repeat") : std::nullopt;
     }

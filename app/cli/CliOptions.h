@@ -48,6 +48,8 @@ struct TCliCommand {
     double repeatSeconds = 0;
     // --check: a failed read gives kExitReadFailed.
     bool check = false;
+    // --summary: only the results, no trace lines.
+    bool summary = false;
 };
 
 struct TCliParseResult {

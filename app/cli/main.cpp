@@ -17,6 +17,7 @@
 #include "app/Runner.h"
 #include "app/cli/CliHost.h"
 #include "app/cli/CliOptions.h"
+#include "app/cli/CliSummaryHost.h"
 
 namespace {
 
@@ -105,7 +106,9 @@ int main(int argc, char** argv) {
     }
     const cli::TCliCommand& command = *parsed.command;
 
-    cli::TCliHost host(std::cout, std::cerr, cli::FlushFor(STDOUT_FILENO));
+    cli::TCliHost output(std::cout, std::cerr, cli::FlushFor(STDOUT_FILENO));
+    cli::TCliSummaryHost summary(output, command.settings.request);
+    IRunnerHost& host = command.summary ? static_cast<IRunnerHost&>(summary) : output;
     TRunner runner(host);
     if (!runner.HasRequest(command.settings.request)) {
         std::cerr << "snmpwex-cli: the request '" << command.request
