@@ -246,7 +246,10 @@ void LogInterfaceTable(TRunner& aRunner, const std::vector<std::vector<std::stri
     ConfigureForTest(aRunner, net);
     const TRunnerSettings& settings = aRunner.Settings();
     if (settings.walkBulk) {
-        net.Prefetch(InterfaceTableColumns(), settings.walkBulkRepetitions);
+        // The rows only tell whether a column was there: one missing from a column read to
+        // its end needs no request of its own.
+        net.PrefetchColumns(InterfaceTableColumns(), settings.walkBulkRepetitions);
+        net.SetAnswerMissing(true);
     }
     const std::vector<TResultRecord> records = ReadInterfaceTable(net, interfaces);
     aRunner.EndIfStopped();

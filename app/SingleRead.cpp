@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "app/InterfaceNames.h"
 #include "app/InterfaceTable.h"
 #include "app/RequestKinds.h"
 #include "app/Runner.h"
@@ -129,6 +130,18 @@ void RunSingleReadRequest(TRunner& aRunner) {
         // The interface of a counter read, whose rates a repeated test shows.
         std::string rateIndex;
     };
+    const bool counters = settings.request == TRequestKind::rkCounter32 ||
+                          settings.request == TRequestKind::rkCounter64;
+    std::int64_t interfaceIndex =
+        SpinValue(settings.request == TRequestKind::rkCounter32 ? settings.counter32Index
+                                                                : settings.counter64Index);
+    if (counters) {
+        const std::optional<std::int64_t> resolved = RequestInterfaceIndex(aRunner, interfaceIndex);
+        if (!resolved) {
+            return;
+        }
+        interfaceIndex = *resolved;
+    }
     TReadPlan plan;
     switch (settings.request) {
         case TRequestKind::rkUptime:
@@ -141,7 +154,7 @@ void RunSingleReadRequest(TRunner& aRunner) {
                     ""};
             break;
         case TRequestKind::rkCounter32: {
-            const std::string n = std::to_string(SpinValue(settings.counter32Index));
+            const std::string n = std::to_string(interfaceIndex);
             plan = {"32Bit Counter",
                     "1.3.6.1.2.1.2.2.1.10." + n,
                     "In: ",
@@ -152,7 +165,7 @@ void RunSingleReadRequest(TRunner& aRunner) {
             break;
         }
         case TRequestKind::rkCounter64: {
-            const std::string n = std::to_string(SpinValue(settings.counter64Index));
+            const std::string n = std::to_string(interfaceIndex);
             plan = {"64Bit Counter",
                     "1.3.6.1.2.1.31.1.1.1.6." + n,
                     "In: ",

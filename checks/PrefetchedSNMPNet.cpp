@@ -62,40 +62,59 @@ void TPrefetchedSNMPNet::ClearPrefetched() {
     FKept.clear();
     FComplete.clear();
     FAnswered = 0;
+    FAnswerMissing = false;
 }
 
 std::size_t TPrefetchedSNMPNet::Prefetch(const std::vector<std::string>& aSubtrees,
                                          std::int32_t aRepetitions) {
+    for (const std::string& root : aSubtrees) {
+        if (!PrefetchColumns({root}, aRepetitions)) {
+            break;
+        }
+    }
+    return FKept.size();
+}
+
+bool TPrefetchedSNMPNet::PrefetchColumns(const std::vector<std::string>& aColumns,
+                                         std::int32_t aRepetitions) {
     // GETBULK needs SNMP v2c or v3.
-    if (GetConfig().Version == snmpverV1) {
-        return 0;
+    if (GetConfig().Version == snmpverV1 || aColumns.empty()) {
+        return false;
     }
     FPrefetching = true;
+    bool complete = false;
     try {
-        for (const std::string& root : aSubtrees) {
-            if (!PrefetchSubtree(root, std::max<std::int32_t>(1, aRepetitions))) {
-                break;
-            }
-        }
+        complete = WalkTogether(aColumns, std::max<std::int32_t>(1, aRepetitions));
     } catch (...) {
         FPrefetching = false;
         throw;
     }
     FPrefetching = false;
-    return FKept.size();
+    return complete;
 }
 
-bool TPrefetchedSNMPNet::PrefetchSubtree(const std::string& aRoot, std::int32_t aRepetitions) {
-    const std::optional<TArcs> root = ArcsOf(aRoot);
-    if (!root) {
-        return true;
+bool TPrefetchedSNMPNet::WalkTogether(const std::vector<std::string>& aRoots,
+                                      std::int32_t aRepetitions) {
+    std::vector<TColumn> columns;
+    for (const std::string& root : aRoots) {
+        if (const std::optional<TArcs> arcs = ArcsOf(root)) {
+            columns.push_back({*arcs, root, false});
+        }
     }
-    std::string current = aRoot;
-    // Bounded: every request moves on by at least one variable of a finite subtree, and a
-    // device that answers the same OID again raises through the client's sanity check.
+    // Bounded: every round moves every column on by at least one variable of a finite table or
+    // ends it, and a device whose answers do not move on ends the walk.
     for (;;) {
+        std::vector<TColumn*> active;
         TOIDValueList answers;
-        answers.AddOid(current, current, -1, ovsGlobal);
+        for (TColumn& column : columns) {
+            if (!column.done) {
+                active.push_back(&column);
+                answers.AddOid(column.next, column.next, -1, ovsGlobal);
+            }
+        }
+        if (active.empty()) {
+            return true;
+        }
         std::int32_t result = 0;
         try {
             result = GetNext(answers, aRepetitions, 0, true, true);
@@ -105,33 +124,89 @@ bool TPrefetchedSNMPNet::PrefetchSubtree(const std::string& aRoot, std::int32_t 
         if (result != 0 || answers.Count() == 0) {
             return false;
         }
+        // The client renames the first value asked for to the first answer and appends the
+        // others after the values asked for, merging answers of the same OID: a column that ran
+        // past its end into the next one answers the next one's rows. So the answers are taken
+        // by where they lie, not by their place in the answer.
+        const int asked = static_cast<int>(active.size());
+        std::vector<const TOIDValue*> received;
         for (int i = 0; i < answers.Count(); ++i) {
-            const TOIDValue& answer = *answers.GetItem(i);
-            const std::optional<TArcs> arcs = ArcsOf(answer.oid());
-            // The end of the MIB, an exception or a variable past the subtree: read to its end.
-            if (!arcs || answer.snmpresult() != 0 || !Below(*arcs, *root)) {
-                FComplete.push_back(*root);
-                return true;
+            if (i == 0 || i >= asked) {
+                received.push_back(answers.GetItem(i));
             }
-            // An answer that does not move on would keep the walk here.
-            if (answer.oid() == current) {
+        }
+        for (TColumn* column : active) {
+            if (!TakeAnswers(*column, received)) {
                 return false;
             }
-            auto kept = std::make_unique<TOIDValue>(answer.oid(), answer.oid(), -1);
-            kept->Assign(answer, true);
-            FKept[*arcs] = std::move(kept);
-            current = answer.oid();
         }
     }
 }
 
-const TOIDValue* TPrefetchedSNMPNet::Kept(const std::string& aOid) const {
+bool TPrefetchedSNMPNet::TakeAnswers(TColumn& aColumn,
+                                     const std::vector<const TOIDValue*>& aReceived) {
+    const std::optional<TArcs> start = ArcsOf(aColumn.next);
+    std::optional<TArcs> last;
+    for (const TOIDValue* answer : aReceived) {
+        const std::optional<TArcs> arcs = ArcsOf(answer->oid());
+        if (!arcs || answer->snmpresult() != 0 || !Below(*arcs, aColumn.root) ||
+            (start && *arcs <= *start)) {
+            continue;
+        }
+        Keep(*arcs, *answer);
+        if (!last || *arcs > *last) {
+            last = arcs;
+            aColumn.next = answer->oid();
+        }
+    }
+    if (last) {
+        return true;
+    }
+    // Nothing new of this column: it ended, or the answer was cut short before its rows. One
+    // GET-NEXT tells which.
+    TOIDValue next(aColumn.next, aColumn.next, -1);
+    std::int32_t result = 0;
+    try {
+        result = GetNext(next, true, true);
+    } catch (const TQorSNMPException&) {
+        return false;
+    }
+    if (result != 0) {
+        return false;
+    }
+    const std::optional<TArcs> arcs = ArcsOf(next.oid());
+    if (arcs && next.snmpresult() == 0 && Below(*arcs, aColumn.root) &&
+        (!start || *arcs > *start)) {
+        Keep(*arcs, next);
+        aColumn.next = next.oid();
+    } else {
+        aColumn.done = true;
+        FComplete.push_back(aColumn.root);
+    }
+    return true;
+}
+
+void TPrefetchedSNMPNet::Keep(const TArcs& aArcs, const TOIDValue& aAnswer) {
+    auto kept = std::make_unique<TOIDValue>(aAnswer.oid(), aAnswer.oid(), -1);
+    kept->Assign(aAnswer, true);
+    FKept[aArcs] = std::move(kept);
+}
+
+TPrefetchedSNMPNet::TFound TPrefetchedSNMPNet::Kept(const std::string& aOid) const {
     const std::optional<TArcs> arcs = ArcsOf(aOid);
     if (!arcs) {
-        return nullptr;
+        return {};
     }
     const auto it = FKept.find(*arcs);
-    return it == FKept.end() ? nullptr : it->second.get();
+    if (it != FKept.end()) {
+        return {it->second.get(), false};
+    }
+    return {nullptr, FAnswerMissing && InComplete(*arcs)};
+}
+
+bool TPrefetchedSNMPNet::InComplete(const TArcs& aArcs) const {
+    return std::any_of(FComplete.begin(), FComplete.end(),
+                       [&aArcs](const TArcs& aRoot) { return Below(aArcs, aRoot); });
 }
 
 const TOIDValue* TPrefetchedSNMPNet::KeptAfter(const std::string& aOid) const {
@@ -163,18 +238,25 @@ std::int32_t TPrefetchedSNMPNet::DoRequest(TOIDValueList& aList, std::uint8_t aP
         !FPrefetching && !FKept.empty() && aList.Count() > 0 &&
         (aPduType == kSNMPMsgGet || (aPduType == kSNMPMsgGetNext && aList.Count() == 1));
     if (answerable) {
-        std::vector<const TOIDValue*> found;
+        std::vector<TFound> found;
         for (int i = 0; i < aList.Count(); ++i) {
             const std::string& oid = aList.GetItem(i)->oid();
-            const TOIDValue* kept = aPduType == kSNMPMsgGet ? Kept(oid) : KeptAfter(oid);
-            if (kept == nullptr) {
+            const TFound kept = aPduType == kSNMPMsgGet ? Kept(oid) : TFound{KeptAfter(oid), false};
+            if (kept.value == nullptr && !kept.missing) {
                 break;
             }
             found.push_back(kept);
         }
         if (static_cast<int>(found.size()) == aList.Count()) {
             for (int i = 0; i < aList.Count(); ++i) {
-                aList.GetItem(i)->Assign(*found[static_cast<std::size_t>(i)], true);
+                TOIDValue& target = *aList.GetItem(i);
+                const TFound& kept = found[static_cast<std::size_t>(i)];
+                if (kept.value != nullptr) {
+                    target.Assign(*kept.value, true);
+                } else {
+                    target.setString("");
+                    target.setSnmpresult(kSNMPResultNoSuchInstance);
+                }
             }
             ++FAnswered;
             return kSNMPResultSuccess;

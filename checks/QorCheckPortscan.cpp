@@ -236,14 +236,16 @@ void TQorCheckPortscan::PrefetchTables() {
     if (!FSettings.Bulk) {
         return;
     }
-    // The walked table as a whole (the walk runs on through its other columns), and the
-    // columns of the other table that an interface's reads ask for.
-    const std::vector<std::string> subtrees =
-        FUse64 ? std::vector<std::string>{kIfXEntry,     kIfDescr,    kIfType,     kIfSpeed,
-                                          kIfOperStatus, kIfInOctets, kIfOutOctets}
-               : std::vector<std::string>{kIfEntry, kIfName, kIfHighSpeed, kIfAlias};
-    const std::int64_t repetitions = std::clamp<std::int64_t>(FSettings.BulkRepetitions, 1, 10000);
-    FPrefetching->Prefetch(subtrees, static_cast<std::int32_t>(repetitions));
+    // The walked table as a whole (the walk runs on through its other columns), and side by
+    // side the columns of the other table that an interface's reads ask for.
+    const std::int32_t repetitions =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(FSettings.BulkRepetitions, 1, 10000));
+    FPrefetching->Prefetch({FUse64 ? kIfXEntry : kIfEntry}, repetitions);
+    FPrefetching->PrefetchColumns(
+        FUse64 ? std::vector<std::string>{kIfDescr, kIfType, kIfSpeed, kIfOperStatus, kIfInOctets,
+                                          kIfOutOctets}
+               : std::vector<std::string>{kIfName, kIfHighSpeed, kIfAlias},
+        repetitions);
 }
 
 void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
@@ -465,7 +467,11 @@ void TQorCheckPortscan::ReadDetails(THalProperty& aTable, const std::string& aIn
 
 void TQorCheckPortscan::ReadAlias(THalProperty& aTable, const std::string& aIndex) {
     std::string alias;
+    // Only whether the alias is there counts, not how its absence reads: an interface without
+    // one in an ifAlias column read ahead to its end needs no request of its own.
+    FPrefetching->SetAnswerMissing(true);
     const std::int32_t result = FSNMPObject->Get(Child(kIfAlias, aIndex), alias, true);
+    FPrefetching->SetAnswerMissing(false);
     alias = Trimmed(alias);
     FHasAlias = result == kSNMPResultSuccess && !alias.empty();
     aTable.SetData(FRow, kColumnAliasFlag, FHasAlias ? "2" : "1");

@@ -13,6 +13,7 @@
 #include "app/cli/CliOptionSet.h"
 #include "app/cli/CliPassPhrases.h"
 #include "framework/HalIP.h"
+#include "values/TextTrim.h"
 
 namespace snmpwex::cli {
 
@@ -90,6 +91,14 @@ std::optional<QString> TakeBulkRepetitions(QStringList& aArguments) {
     return repetitions;
 }
 
+// Whether aText is written as a number (so a number out of range is no name).
+bool IsNumberText(const std::string& aText) {
+    const std::string_view digits = !aText.empty() && (aText[0] == '-' || aText[0] == '+')
+                                        ? std::string_view(aText).substr(1)
+                                        : std::string_view(aText);
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 // The request word and its argument, into the setting the request kind reads.
 TUsageError ParseRequest(const TParsedLine& aLine, TCliCommand& aCommand) {
     const QStringList positional = aLine.parser.positionalArguments();
@@ -114,11 +123,18 @@ TUsageError ParseRequest(const TParsedLine& aLine, TCliCommand& aCommand) {
     }
     if (entry->indexSetting != nullptr) {
         long long index = 0;
-        if (!ParseInteger(positional[1], std::numeric_limits<std::int32_t>::min(),
-                          std::numeric_limits<std::int32_t>::max(), index)) {
-            return "INDEX must be an integer: '" + positional[1].toStdString() + "'";
+        const std::string text = positional[1].toStdString();
+        if (ParseInteger(positional[1], std::numeric_limits<std::int32_t>::min(),
+                         std::numeric_limits<std::int32_t>::max(), index)) {
+            aCommand.settings.*entry->indexSetting = static_cast<double>(index);
+        } else if (IsNumberText(text)) {
+            return "INDEX must be an integer: '" + text + "'";
+        } else if (Trimmed(text).empty()) {
+            return "INDEX must be an integer or an interface name: '" + text + "'";
+        } else {
+            // A name the device knows the interface by; the test resolves it.
+            aCommand.settings.interfaceName = Trimmed(text);
         }
-        aCommand.settings.*entry->indexSetting = static_cast<double>(index);
     } else if (entry->textSetting != nullptr) {
         aCommand.settings.*entry->textSetting = positional[1].toStdString();
     }

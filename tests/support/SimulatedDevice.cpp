@@ -150,6 +150,10 @@ void SimulatedDevice::addInterfaces(const std::vector<SimInterface>& interfaces)
         };
         counter32(kIfInOctets, i.inOctets);
         counter32(kIfOutOctets, i.outOctets);
+        counter32(kIfInDiscards, i.inDiscards);
+        counter32(kIfInErrors, i.inErrors);
+        counter32(kIfOutDiscards, i.outDiscards);
+        counter32(kIfOutErrors, i.outErrors);
         for (int column : {kIfName, kIfHCInOctets, kIfHCOutOctets, kIfHighSpeed, kIfAlias}) {
             remove(ifXColumn(column, x));
         }

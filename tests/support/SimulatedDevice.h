@@ -55,7 +55,8 @@ inline constexpr std::string_view kIfXEntry = "1.3.6.1.2.1.31.1.1.1";  // ifXTab
 // Column numbers of ifEntry.
 inline constexpr int kIfIndex = 1, kIfDescr = 2, kIfType = 3, kIfMtu = 4, kIfSpeed = 5,
                      kIfPhysAddress = 6, kIfAdminStatus = 7, kIfOperStatus = 8, kIfInOctets = 10,
-                     kIfOutOctets = 16;
+                     kIfInDiscards = 13, kIfInErrors = 14, kIfOutOctets = 16, kIfOutDiscards = 19,
+                     kIfOutErrors = 20;
 // Column numbers of ifXEntry.
 inline constexpr int kIfName = 1, kIfHCInOctets = 6, kIfHCOutOctets = 10, kIfHighSpeed = 15,
                      kIfAlias = 18;
@@ -77,6 +78,12 @@ struct SimInterface {
     std::int32_t operStatus = 1;
     std::optional<std::uint32_t> inOctets = 1000;   // ifInOctets (32-bit)
     std::optional<std::uint32_t> outOctets = 2000;  // ifOutOctets (32-bit)
+    // Error and discard counters; absent unless set, so that tables of existing tests stay as
+    // they are.
+    std::optional<std::uint32_t> inDiscards;   // ifInDiscards
+    std::optional<std::uint32_t> inErrors;     // ifInErrors
+    std::optional<std::uint32_t> outDiscards;  // ifOutDiscards
+    std::optional<std::uint32_t> outErrors;    // ifOutErrors
     // The ifXTable row (ifName, ifHC*, ifHighSpeed, ifAlias) exists at all.
     bool hasIfXEntry = true;
     std::optional<std::string> name;                    // ifName
