@@ -43,6 +43,9 @@ void ScanInterfaces(benchmark::State& state) {
     const bool bulk = state.range(1) != 0;
     SimulatedDevice device;
     FillDevice(device, count);
+    DeviceOptions options;
+    options.answerDelay = std::chrono::microseconds(state.range(2));
+    device.setOptions(options);
 
     std::size_t requests = 0;
     std::size_t rows = 0;
@@ -78,12 +81,16 @@ void ScanInterfaces(benchmark::State& state) {
     state.counters["time_per_interface"] =
         benchmark::Counter(perInterface, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+// rtt_us: every answer of the device waits this long, as over a network path with this round-trip
+// time; 0 is loopback, where the scan's own work per interface weighs as much as its requests.
 BENCHMARK(ScanInterfaces)
-    ->ArgNames({"interfaces", "bulk"})
-    ->Args({50, 0})
-    ->Args({500, 0})
-    ->Args({50, 1})
-    ->Args({500, 1})
+    ->ArgNames({"interfaces", "bulk", "rtt_us"})
+    ->Args({50, 0, 0})
+    ->Args({500, 0, 0})
+    ->Args({50, 1, 0})
+    ->Args({500, 1, 0})
+    ->Args({500, 0, 1000})
+    ->Args({500, 1, 1000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <thread>
 
 namespace snmpwex::test {
 
@@ -227,6 +228,14 @@ std::map<SimulatedDevice::Key, VarBind>::const_iterator SimulatedDevice::nextAft
 }
 
 Reply SimulatedDevice::answer(const SnmpRequest& request) {
+    std::chrono::microseconds delay{0};
+    {
+        std::lock_guard lock(mutex_);
+        delay = options_.answerDelay;
+    }
+    if (delay.count() > 0) {
+        std::this_thread::sleep_for(delay);
+    }
     std::lock_guard lock(mutex_);
     ++counts_[request.pduType];
     const bool v1 = request.version == 0;

@@ -31,6 +31,7 @@
 // The destructor stops the responder (within about 100 ms).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -113,6 +114,9 @@ struct DeviceOptions {
     std::optional<std::string> stuckOid;
     // Only requests with this community are answered; empty: any community.
     std::string community;
+    // Every answer waits this long first, as over a network path with this round-trip time
+    // (benchmarks of request counts; tests keep it 0).
+    std::chrono::microseconds answerDelay{0};
 };
 
 class SimulatedDevice {
