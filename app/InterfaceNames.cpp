@@ -148,6 +148,7 @@ std::optional<std::int64_t> RequestInterfaceIndex(TRunner& aRunner, std::int64_t
         return aIndex;
     }
     TSNMPNet net;
+    net.KeepSession(true);
     ConfigureForTest(aRunner, net);
     const std::vector<TInterfaceNames> interfaces =
         ReadInterfaceNames(net, settings.walkBulk ? settings.walkBulkRepetitions : 0);

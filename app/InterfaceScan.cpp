@@ -243,6 +243,8 @@ void LogInterfaceTable(TRunner& aRunner, const std::vector<std::vector<std::stri
         interfaces.push_back({IndexPart(row[kColumnIndex]), row[kColumnUses64] != "0"});
     }
     TPrefetchedSNMPNet net;
+    // One request per interface: they share one session instead of opening one each.
+    net.KeepSession(true);
     ConfigureForTest(aRunner, net);
     const TRunnerSettings& settings = aRunner.Settings();
     if (settings.walkBulk) {
