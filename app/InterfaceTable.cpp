@@ -10,6 +10,7 @@
 #include "snmpclient/OIDValueList.h"
 #include "snmpclient/SNMPObject.h"
 #include "snmpclient/VariableDecoder.h"
+#include "snmpconst/SnmpResultCodes.h"
 #include "values/FormatSettings.h"
 #include "values/TextTrim.h"
 
@@ -110,9 +111,13 @@ void RequestRow(TSNMPObject& aNet, const TListedInterface& aInterface, TOIDValue
     if (result == 0) {
         return;
     }
-    // SNMP v1 refuses a whole request for one object the device lacks; other failures (no
-    // answer) would fail again one column at a time, and quickly is worth more there.
-    if (aNet.GetConfig().Version != snmpverV1 || result == kSNMPResultTimeout) {
+    // SNMP v1 refuses a whole request for one object the device lacks, and a device with a
+    // small message size refuses a row as too big; other failures (no answer) would fail again
+    // one column at a time, and quickly is worth more there.
+    const bool refusedWhole =
+        result == kSNMPResultTooBig ||
+        (aNet.GetConfig().Version == snmpverV1 && result != kSNMPResultTimeout);
+    if (!refusedWhole) {
         return;
     }
     for (int i = 0; i < aValues.Count(); ++i) {

@@ -237,6 +237,25 @@ TEST_F(InterfaceTableTest, SnmpV1DeviceWithoutInterfaceExtensionTable) {
                             "out_octets=4000"));
 }
 
+// A device that refuses requests of more than five variables as too big gets the row one
+// column at a time.
+TEST_F(InterfaceTableTest, RowsOfADeviceWithASmallMessageSize) {
+    std::vector<SimInterface> interfaces = SimulatedDevice::makeInterfaces(2);
+    interfaces[1].adminStatus = 2;
+    interfaces[1].inErrors = 9;
+    device.addInterfaces(interfaces);
+    test::DeviceOptions options;
+    options.maxVarbinds = 5;
+    device.setOptions(options);
+    const TScanRun run = Scan(false);
+    EXPECT_THAT(run.records,
+                ElementsAre("table=interfaces index=1 name=e1 alias= description=eth1 admin=up "
+                            "oper=up speed_bps=1000000000 in_octets=100000 out_octets=200000",
+                            "table=interfaces index=2 name=e2 alias= description=eth2 admin=down "
+                            "oper=up speed_bps=1000000000 in_octets=200000 out_octets=400000 "
+                            "in_errors=9"));
+}
+
 // ---- GETBULK ------------------------------------------------------------------------------------
 
 // Interfaces of every kind the scan tells apart: 64-bit, 32-bit only, partial 64-bit counters,
