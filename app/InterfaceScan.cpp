@@ -4,9 +4,12 @@
 #include <memory>
 #include <string_view>
 
+#include "app/InterfaceTable.h"
 #include "app/MessageText.h"
 #include "app/RequestKinds.h"
 #include "app/Runner.h"
+#include "app/TestClient.h"
+#include "checks/PrefetchedSNMPNet.h"
 #include "checks/QorCheckPortscan.h"
 #include "framework/QorMessages.h"
 #include "snmpclient/SnmpKeys.h"
@@ -233,6 +236,35 @@ std::string IndexPart(const std::string& aText) {
     return aText.substr(0, aText.find(':'));
 }
 
+// The interface table of the listed rows: records to the host, the text table to the log.
+void LogInterfaceTable(TRunner& aRunner, const std::vector<std::vector<std::string>>& aRows) {
+    std::vector<TListedInterface> interfaces;
+    for (const std::vector<std::string>& row : aRows) {
+        interfaces.push_back({IndexPart(row[kColumnIndex]), row[kColumnUses64] != "0"});
+    }
+    TPrefetchedSNMPNet net;
+    // One request per interface: they share one session instead of opening one each.
+    net.KeepSession(true);
+    ConfigureForTest(aRunner, net);
+    const TRunnerSettings& settings = aRunner.Settings();
+    if (settings.walkBulk) {
+        // The rows only tell whether a column was there: one missing from a column read to
+        // its end needs no request of its own.
+        net.PrefetchColumns(InterfaceTableColumns(), settings.walkBulkRepetitions);
+        net.SetAnswerMissing(true);
+    }
+    const std::vector<TResultRecord> records = ReadInterfaceTable(net, interfaces);
+    aRunner.EndIfStopped();
+    aRunner.plain("");
+    aRunner.plain("Interface table:");
+    for (const std::string& line : InterfaceTableLines(records)) {
+        aRunner.plain(line);
+    }
+    for (const TResultRecord& record : records) {
+        aRunner.Host().Record(record);
+    }
+}
+
 }  // namespace
 
 std::string ifOperStatusName(std::int64_t aStatus) {
@@ -259,6 +291,10 @@ void scanInterfaces(TRunner& aRunner) {
     ApplyLocalIpChoice(*check, settings.localIp);
     AttachScanToRunner(aRunner, *check);
     auto message = std::make_unique<TQorMetaCheckResultMessage>();
+    if (settings.walkBulk) {
+        aRunner.OverrideSetting(kKeyScanBulk, true);
+        aRunner.OverrideIntegerSetting(kKeyScanBulkRepetitions, settings.walkBulkRepetitions);
+    }
     check->MetaWork(aRunner.Data(), *message);
     // The scan leaves "reload" set in the shared settings; the counter reads below would each
     // reload their SNMPv3 library instance again, and every reload leaves some of Net-SNMP's
@@ -298,6 +334,7 @@ void scanInterfaces(TRunner& aRunner) {
     if (cut == TScanCut::scStopped) {
         return;
     }
+    LogInterfaceTable(aRunner, rows);
     aRunner.plain("");
     aRunner.plain("Testing standard interfaces...");
     for (const std::vector<std::string>& row : rows) {

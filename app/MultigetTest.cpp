@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/HostResolution.h"
+#include "app/InterfaceNames.h"
 #include "app/RequestKinds.h"
 #include "app/Runner.h"
 #include "snmpclient/SNMPNet.h"
@@ -127,9 +128,13 @@ std::int64_t MultigetIndexOf(double aSpinValue) {
 }
 
 void RunMultigetTestRequest(TRunner& aRunner) {
-    const std::int64_t index = MultigetIndexOf(aRunner.Settings().multigetIndex);
-    aRunner.info("Multiget Test " + std::to_string(index));
-    multigetTest(aRunner, index);
+    const std::optional<std::int64_t> index =
+        RequestInterfaceIndex(aRunner, MultigetIndexOf(aRunner.Settings().multigetIndex));
+    if (!index) {
+        return;
+    }
+    aRunner.info("Multiget Test " + std::to_string(*index));
+    multigetTest(aRunner, *index);
 }
 
 }  // namespace snmpwex

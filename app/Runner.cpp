@@ -254,6 +254,10 @@ void TRunner::OverrideSetting(std::string_view aKey, bool aValue) {
     fData[aKey].SetAsBoolean(aValue);
 }
 
+void TRunner::OverrideIntegerSetting(std::string_view aKey, std::int64_t aValue) {
+    fData[aKey].SetAsInteger(aValue);
+}
+
 THalProperty& TRunner::OverrideTable(std::string_view aKey) {
     THalProperty& entry = fData[aKey];
     entry.Clear();

@@ -19,6 +19,7 @@
 #include "app/RunnerHost.h"
 #include "app/RunnerSettings.h"
 #include "app/StopSignal.h"
+#include "app/TrafficRate.h"
 #include "framework/HalProperty.h"
 #include "snmpconst/SnmpResultCodes.h"
 
@@ -106,6 +107,7 @@ class TRunner {
     // change. The value holds for the rest of the running test; the next test starts from the
     // controls again.
     void OverrideSetting(std::string_view aKey, bool aValue);
+    void OverrideIntegerSetting(std::string_view aKey, std::int64_t aValue);
     // A whole table (the OID library's entries) in place of the entry under aKey: the entry,
     // cleared, for the caller to fill in place.
     THalProperty& OverrideTable(std::string_view aKey);
@@ -160,6 +162,9 @@ class TRunner {
 
     void SetCaption(std::string aCaption) { FCaption = std::move(aCaption); }
 
+    // The traffic rates of repeated counter reads; they live from one test to the next.
+    TTrafficRateMeter& TrafficRates() { return FTrafficRates; }
+
   private:
     std::string HeaderLine() const;
 
@@ -177,6 +182,7 @@ class TRunner {
     TStopSignal FStop;
     std::chrono::steady_clock::time_point FLastPump{};
     TRunnerProgress FScanProgress;
+    TTrafficRateMeter FTrafficRates;
 
     THalPropertyMap fData;
     std::int32_t position = 0;

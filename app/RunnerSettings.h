@@ -53,6 +53,9 @@ struct TRunnerSettings {
     double counter32Index = 1;
     double counter64Index = 1;
     double multigetIndex = 1;
+    // An interface by name (ifName, ifDescr or ifAlias) in place of the index of the counter
+    // reads and the multiget test; empty: the index.
+    std::string interfaceName;
     std::string customOid;
     std::string walkOid;
     std::string oidLibFile;

@@ -2,8 +2,9 @@
 // alias on every interface): wall time of the whole program and SNMP requests per interface,
 // next to the wall time snmpbulkwalk needs to read the same tables in one run (one walk of
 // 1.3.6.1.2.1, which on this device holds the system group, ifTable and ifXTable: every column
-// the scan reads, and a few more). The scan's request pattern is fixed, so the ratio is a figure
-// to watch, not a target.
+// the scan reads, and a few more), with the same 25 variables per request as --bulk. The whole
+// program is timed: the scan, the interface table and the counter test of every interface (two
+// single reads each, which GETBULK does not change); portscan_bench times the scan alone.
 //
 //   interface_scan_cli_bench [--interfaces N] [--runs R] [--cli PATH]
 #include <stdlib.h>
@@ -88,32 +89,46 @@ int main(int argc, char** argv) {
     const std::string port = std::to_string(device.port());
 
     std::vector<double> cliSeconds;
+    std::vector<double> bulkSeconds;
     std::vector<double> walkSeconds;
     std::size_t cliRequests = 0;
+    std::size_t bulkRequests = 0;
     std::size_t walkRequests = 0;
     int status = 0;
-    for (int run = 0; run < runs && status == 0; ++run) {
-        std::size_t before = device.requestCount();
-        auto start = Clock::now();
-        const ProcessResult scan =
-            runProcess({cli, "--host", "127.0.0.1", "--port", port, "--version", "2c",
-                        "--community", kCommunity, "--timeout", "2", "interfaces"},
-                       env, std::chrono::minutes(10));
-        cliSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        cliRequests = device.requestCount() - before;
+    const auto runCli = [&](bool aBulk, std::vector<double>& aSeconds, std::size_t& aRequests) {
+        std::vector<std::string> args{cli,        "--host",    "127.0.0.1", "--port",
+                                      port,       "--version", "2c",        "--community",
+                                      kCommunity, "--timeout", "2",         "interfaces"};
+        if (aBulk) {
+            args.insert(args.end() - 1, "--bulk=25");
+        }
+        const std::size_t before = device.requestCount();
+        const auto start = Clock::now();
+        const ProcessResult scan = runProcess(args, env, std::chrono::minutes(10));
+        aSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        aRequests = device.requestCount() - before;
         const std::size_t tested = CountLines(scan.out, "Test ");
         if (!scan.ok() || tested != interfaces) {
             std::fprintf(stderr, "snmpwex-cli failed (exit %d, %zu interfaces tested): %s\n",
                          scan.exitCode, tested, scan.err.c_str());
             status = 1;
+        }
+    };
+    for (int run = 0; run < runs && status == 0; ++run) {
+        runCli(false, cliSeconds, cliRequests);
+        if (status != 0) {
+            break;
+        }
+        runCli(true, bulkSeconds, bulkRequests);
+        if (status != 0) {
             break;
         }
 
-        before = device.requestCount();
-        start = Clock::now();
+        const std::size_t before = device.requestCount();
+        const auto start = Clock::now();
         const ProcessResult walk =
-            runProcess({"snmpbulkwalk", "-v2c", "-c", kCommunity, "-On", "-t", "2", "-r", "0",
-                        "udp:127.0.0.1:" + port, "1.3.6.1.2.1"},
+            runProcess({"snmpbulkwalk", "-m", "", "-v2c", "-c", kCommunity, "-On", "-t", "2", "-r",
+                        "0", "-Cr25", "udp:127.0.0.1:" + port, "1.3.6.1.2.1"},
                        env, std::chrono::minutes(10));
         walkSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         walkRequests = device.requestCount() - before;
@@ -130,17 +145,24 @@ int main(int argc, char** argv) {
     }
 
     const double cli_s = Median(cliSeconds);
+    const double bulk_s = Median(bulkSeconds);
     const double walk_s = Median(walkSeconds);
     const double n = static_cast<double>(interfaces);
-    std::printf("interfaces                          %zu\n", interfaces);
-    std::printf("runs (median reported)              %d\n", runs);
-    std::printf("snmpwex-cli interfaces: wall time   %.3f s (%.2f ms per interface)\n", cli_s,
-                cli_s * 1000.0 / n);
-    std::printf("snmpwex-cli interfaces: requests    %zu (%.2f per interface)\n", cliRequests,
-                static_cast<double>(cliRequests) / n);
-    std::printf("snmpbulkwalk 1.3.6.1.2.1: wall time %.3f s\n", walk_s);
-    std::printf("snmpbulkwalk 1.3.6.1.2.1: requests  %zu (%.2f per interface)\n", walkRequests,
-                static_cast<double>(walkRequests) / n);
-    std::printf("ratio (snmpwex-cli / snmpbulkwalk)  %.1f\n", cli_s / walk_s);
+    std::printf("interfaces                                  %zu\n", interfaces);
+    std::printf("runs (median reported)                      %d\n", runs);
+    std::printf("snmpwex-cli interfaces: wall time           %.3f s (%.2f ms per interface)\n",
+                cli_s, cli_s * 1000.0 / n);
+    std::printf("snmpwex-cli interfaces: requests            %zu (%.2f per interface)\n",
+                cliRequests, static_cast<double>(cliRequests) / n);
+    std::printf("snmpwex-cli --bulk=25 interfaces: wall time %.3f s (%.2f ms per interface)\n",
+                bulk_s, bulk_s * 1000.0 / n);
+    std::printf("snmpwex-cli --bulk=25 interfaces: requests  %zu (%.2f per interface)\n",
+                bulkRequests, static_cast<double>(bulkRequests) / n);
+    std::printf("snmpbulkwalk -Cr25 1.3.6.1.2.1: wall time   %.3f s\n", walk_s);
+    std::printf("snmpbulkwalk -Cr25 1.3.6.1.2.1: requests    %zu (%.2f per interface)\n",
+                walkRequests, static_cast<double>(walkRequests) / n);
+    std::printf("ratio (interfaces / snmpbulkwalk)           %.1f\n", cli_s / walk_s);
+    std::printf("ratio (interfaces --bulk / snmpbulkwalk)    %.1f\n", bulk_s / walk_s);
+    std::printf("ratio (interfaces / interfaces --bulk)      %.1f\n", cli_s / bulk_s);
     return 0;
 }

@@ -40,6 +40,9 @@ inline constexpr const char* kKeyTrafficPortName = "trafficportname";
 inline constexpr const char* kKeyPortUpdateOid = "portupdateoid";
 inline constexpr const char* kKeyPortStart = "portstart";
 inline constexpr const char* kKeyPortEnd = "portend";
+// Read the interface tables ahead with GETBULK requests of this many variables each.
+inline constexpr const char* kKeyScanBulk = "scanbulk";
+inline constexpr const char* kKeyScanBulkRepetitions = "scanbulkrepetitions";
 
 // The OID library scan: the library's name to show, and under which the result names it.
 inline constexpr const char* kKeyLibraryDisplay = "librarydisplay";

@@ -9,6 +9,7 @@
 
 #include "checks/CheckKeys.h"
 #include "checks/OidSubtree.h"
+#include "checks/PrefetchedSNMPNet.h"
 #include "checks/SnmpDebug.h"
 #include "checks/SnmpUtil.h"
 #include "framework/FrameworkKeys.h"
@@ -136,6 +137,13 @@ std::optional<TNameSource> ChooseNameSource(std::int64_t aSetting, bool aHasAlia
 
 }  // namespace
 
+TQorCheckPortscan::TQorCheckPortscan() {
+    auto net = std::make_unique<TPrefetchedSNMPNet>();
+    net->KeepSession(true);
+    FPrefetching = net.get();
+    FSNMPObject = std::move(net);
+}
+
 std::unique_ptr<TQorCheck> TQorCheckPortscan::Create() const {
     return std::make_unique<TQorCheckPortscan>();
 }
@@ -172,6 +180,8 @@ TQorCheckPortscan::TScanSettings TQorCheckPortscan::ReadScanSettings(THalPropert
     settings.PortStart = IntegerSetting(Data, kKeyPortStart, 0);
     settings.PortEnd = IntegerSetting(Data, kKeyPortEnd, 0);
     settings.Delay = IntegerSetting(Data, kKeySnmpDelay, 0);
+    settings.Bulk = QorSettingBoolText(Data, kKeyScanBulk, false);
+    settings.BulkRepetitions = IntegerSetting(Data, kKeyScanBulkRepetitions, 25);
     return settings;
 }
 
@@ -221,6 +231,23 @@ bool TQorCheckPortscan::test64Bit() {
     return available;
 }
 
+void TQorCheckPortscan::PrefetchTables() {
+    FPrefetching->ClearPrefetched();
+    if (!FSettings.Bulk) {
+        return;
+    }
+    // The walked table as a whole (the walk runs on through its other columns), and side by
+    // side the columns of the other table that an interface's reads ask for.
+    const std::int32_t repetitions =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(FSettings.BulkRepetitions, 1, 10000));
+    FPrefetching->Prefetch({FUse64 ? kIfXEntry : kIfEntry}, repetitions);
+    FPrefetching->PrefetchColumns(
+        FUse64 ? std::vector<std::string>{kIfDescr, kIfType, kIfSpeed, kIfOperStatus, kIfInOctets,
+                                          kIfOutOctets}
+               : std::vector<std::string>{kIfName, kIfHighSpeed, kIfAlias},
+        repetitions);
+}
+
 void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
     SendProgressMessage(1, 100);
 
@@ -240,6 +267,7 @@ void TQorCheckPortscan::Scan(TQorMetaCheckResultMessage& ResultMsg) {
     FIfCount = result == 0 ? IntegerOf(value).value_or(-1) : -1;
 
     FUse64 = test64Bit();
+    PrefetchTables();
 
     FWalkColumn = FUse64 ? kIfName : kIfDescr;
     std::string oid = FWalkColumn;
@@ -439,7 +467,11 @@ void TQorCheckPortscan::ReadDetails(THalProperty& aTable, const std::string& aIn
 
 void TQorCheckPortscan::ReadAlias(THalProperty& aTable, const std::string& aIndex) {
     std::string alias;
+    // Only whether the alias is there counts, not how its absence reads: an interface without
+    // one in an ifAlias column read ahead to its end needs no request of its own.
+    FPrefetching->SetAnswerMissing(true);
     const std::int32_t result = FSNMPObject->Get(Child(kIfAlias, aIndex), alias, true);
+    FPrefetching->SetAnswerMissing(false);
     alias = Trimmed(alias);
     FHasAlias = result == kSNMPResultSuccess && !alias.empty();
     aTable.SetData(FRow, kColumnAliasFlag, FHasAlias ? "2" : "1");

@@ -80,9 +80,11 @@ inline constexpr const char* kSensorWord = "Traffic";
 inline constexpr std::int32_t kScanFailed = 106;
 }  // namespace portscan
 
+class TPrefetchedSNMPNet;
+
 class TQorCheckPortscan : public TQorCheckMetaSNMP {
   public:
-    TQorCheckPortscan() = default;
+    TQorCheckPortscan();
 
     std::unique_ptr<TQorCheck> Create() const override;
 
@@ -133,6 +135,9 @@ class TQorCheckPortscan : public TQorCheckMetaSNMP {
         std::int64_t PortStart = 0;
         std::int64_t PortEnd = 0;
         std::int64_t Delay = 0;
+        // Read the tables ahead with GETBULK (kKeyScanBulk); the progress lines stay the same.
+        bool Bulk = false;
+        std::int64_t BulkRepetitions = 25;
     };
 
     // What the reads of one width of an interface's octet counters found.
@@ -174,7 +179,12 @@ class TQorCheckPortscan : public TQorCheckMetaSNMP {
     void AddOrSkipRow(THalProperty& aTable, const std::string& aIndex,
                       const TCounterChoice& aCounters);
 
+    // Reads the tables the walk and the interfaces need ahead, when the settings ask for it.
+    void PrefetchTables();
+
     TScanprogress FScanProgress;
+    // FSNMPObject, as the client that can read ahead.
+    TPrefetchedSNMPNet* FPrefetching = nullptr;
 
     // State of one scan.
     TScanSettings FSettings;

@@ -121,8 +121,8 @@ TCliOptionSet::TCliOptionSet()
       repeat("repeat", "Run the test again every SECONDS seconds.", "SECONDS"),
       count("count", "With --repeat: run the test N times in all.", "N"),
       bulk("bulk",
-           "Walk with GETBULK requests (SNMP v2c and v3); --bulk=N asks for N variables per "
-           "request (default 25)."),
+           "Walk, and read the interface tables of interfaces, with GETBULK requests (SNMP v2c "
+           "and v3); --bulk=N asks for N variables per request (default 25)."),
       logPackets("log-packets",
                  "Append the raw SNMP packets of every single read to packets.log in the data "
                  "folder (not for walk, interfaces and multiget)."),
@@ -130,9 +130,10 @@ TCliOptionSet::TCliOptionSet()
             "Exit with status 3 when the test ran to its end but a read in it failed (with "
             "--hosts: when any device failed)."),
       summary("summary",
-              "With --hosts: one line per device (address, answered / timeout / auth failure / "
-              "other error, milliseconds, the value read) and a total line, instead of each "
-              "device's log lines."),
+              "Print only the results: the interface table of interfaces, the rate line of each "
+              "repeated counter read, no trace lines; with --hosts: one line per device "
+              "(address, answered / timeout / auth failure / other error, milliseconds, the "
+              "value read) and a total line, instead of each device's log lines."),
       hosts("hosts",
             "Run the request against every device listed in FILE ('-': standard input): one "
             "device a line, ADDRESS[:PORT] ([IPv6]:PORT), optionally followed by version=, "

@@ -14,6 +14,7 @@
 #include "app/cli/CliOptionSet.h"
 #include "app/cli/CliPassPhrases.h"
 #include "framework/HalIP.h"
+#include "values/TextTrim.h"
 
 namespace snmpwex::cli {
 
@@ -91,6 +92,14 @@ std::optional<QString> TakeBulkRepetitions(QStringList& aArguments) {
     return repetitions;
 }
 
+// Whether aText is written as a number (so a number out of range is no name).
+bool IsNumberText(const std::string& aText) {
+    const std::string_view digits = !aText.empty() && (aText[0] == '-' || aText[0] == '+')
+                                        ? std::string_view(aText).substr(1)
+                                        : std::string_view(aText);
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 // The request word and its argument, into the setting the request kind reads.
 TUsageError ParseRequest(const TParsedLine& aLine, TCliCommand& aCommand) {
     const QStringList positional = aLine.parser.positionalArguments();
@@ -115,11 +124,18 @@ TUsageError ParseRequest(const TParsedLine& aLine, TCliCommand& aCommand) {
     }
     if (entry->indexSetting != nullptr) {
         long long index = 0;
-        if (!ParseInteger(positional[1], std::numeric_limits<std::int32_t>::min(),
-                          std::numeric_limits<std::int32_t>::max(), index)) {
-            return "INDEX must be an integer: '" + positional[1].toStdString() + "'";
+        const std::string text = positional[1].toStdString();
+        if (ParseInteger(positional[1], std::numeric_limits<std::int32_t>::min(),
+                         std::numeric_limits<std::int32_t>::max(), index)) {
+            aCommand.settings.*entry->indexSetting = static_cast<double>(index);
+        } else if (IsNumberText(text)) {
+            return "INDEX must be an integer: '" + text + "'";
+        } else if (Trimmed(text).empty()) {
+            return "INDEX must be an integer or an interface name: '" + text + "'";
+        } else {
+            // A name the device knows the interface by; the test resolves it.
+            aCommand.settings.interfaceName = Trimmed(text);
         }
-        aCommand.settings.*entry->indexSetting = static_cast<double>(index);
     } else if (entry->textSetting != nullptr) {
         aCommand.settings.*entry->textSetting = positional[1].toStdString();
     }
@@ -239,6 +255,7 @@ TUsageError ParseRepeatAndOutput(const TParsedLine& aLine, TCliCommand& aCommand
     const TCliOptionSet& o = aLine.options;
     aCommand.settings.logRawPackets = aLine.IsSet(o.logPackets);
     aCommand.check = aLine.IsSet(o.check);
+    aCommand.summary = aLine.IsSet(o.summary);
     if (!aLine.IsSet(o.repeat)) {
         return aLine.IsSet(o.count) ? TUsageError("--count needs --repeat") : std::nullopt;
     }

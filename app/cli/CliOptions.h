@@ -54,7 +54,8 @@ struct TCliCommand {
     double repeatSeconds = 0;
     // --check: a failed read gives kExitReadFailed.
     bool check = false;
-    // --summary: one line per device and a total line instead of the devices' log lines.
+    // --summary: only the results, no trace lines; with --hosts one line per device and a
+    // total line instead of the devices' log lines.
     bool summary = false;
 
     // --hosts: the request runs against every device of this list instead of --host.

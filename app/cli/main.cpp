@@ -19,6 +19,7 @@
 #include "app/cli/CliHost.h"
 #include "app/cli/CliMibDirectories.h"
 #include "app/cli/CliOptions.h"
+#include "app/cli/CliSummaryHost.h"
 
 namespace {
 
@@ -107,7 +108,9 @@ int main(int argc, char** argv) {
     }
     const cli::TCliCommand& command = *parsed.command;
 
-    cli::TCliHost host(std::cout, std::cerr, cli::FlushFor(STDOUT_FILENO));
+    cli::TCliHost output(std::cout, std::cerr, cli::FlushFor(STDOUT_FILENO));
+    cli::TCliSummaryHost summary(output, command.settings.request);
+    IRunnerHost& host = command.summary ? static_cast<IRunnerHost&>(summary) : output;
     TRunner runner(host);
     if (!runner.HasRequest(command.settings.request)) {
         std::cerr << "snmpwex-cli: the request '" << command.request

@@ -196,7 +196,17 @@ TEST(CliOptions, RequestsAndTheirArguments) {
          [](auto& s) { return s.scriptFile == "s.txt"; }},
         {{"multiget", "2"},
          TRequestKind::rkMultigetTest,
-         [](auto& s) { return s.multigetIndex == 2; }},
+         [](auto& s) { return s.multigetIndex == 2 && s.interfaceName.empty(); }},
+        // An interface by name: the test resolves it on the device.
+        {{"counter32", "Gi1/0/1"},
+         TRequestKind::rkCounter32,
+         [](auto& s) { return s.interfaceName == "Gi1/0/1" && s.counter32Index == 1; }},
+        {{"counter64", " uplink to core "},
+         TRequestKind::rkCounter64,
+         [](auto& s) { return s.interfaceName == "uplink to core"; }},
+        {{"multiget", "eth0"},
+         TRequestKind::rkMultigetTest,
+         [](auto& s) { return s.interfaceName == "eth0"; }},
         {{"--read-as", "float", "get", "1.3"},
          TRequestKind::rkCustomOid,
          [](auto& s) { return s.readAs == TReadAs::raFloat; }},
@@ -326,7 +336,9 @@ TEST(CliOptions, UsageErrorsExitWithTwoAndSayWhy) {
         {{"--host", "h", "--timeout", "0", "uptime"}, "--timeout"},
         {{"--host", "h", "--count", "3", "uptime"}, "--repeat"},
         {{"--host", "h", "--repeat", "0", "uptime"}, "--repeat"},
-        {{"--host", "h", "counter32", "eth0"}, "INDEX"},
+        {{"--host", "h", "counter32", "99999999999"}, "INDEX must be an integer"},
+        {{"--host", "h", "counter32", "--", "-5000000000"}, "INDEX must be an integer"},
+        {{"--host", "h", "counter32", "  "}, "INDEX must be an integer or an interface name"},
         {{"--host", "h", "--local-ip", "somewhere", "uptime"}, "--local-ip"},
         {{"--host", "h", "--bogus", "uptime"}, "bogus"},
         {{"--host", "h", "--bulk=0", "walk", "1"}, "--bulk must be a number"},
@@ -719,16 +731,20 @@ TEST(CliOptions, EmptyPassPhraseIsAUsageErrorNamingItsSource) {
     }
 }
 
-TEST(CliOptions, CheckIsOffUnlessAskedFor) {
-    const std::vector<std::string> device{"--host", "h", "uptime"};
+TEST(CliOptions, CheckAndSummaryAreOffUnlessAskedFor) {
+    const std::vector<std::string> device{"--host", "h", "interfaces"};
     TCliParseResult r = Parse(device);
     ASSERT_TRUE(r.command) << r.err;
     EXPECT_FALSE(r.command->check);
-    std::vector<std::string> args{"--check"};
-    args.insert(args.end(), device.begin(), device.end());
-    r = Parse(args);
-    ASSERT_TRUE(r.command) << r.err;
-    EXPECT_TRUE(r.command->check);
+    EXPECT_FALSE(r.command->summary);
+    for (const char* option : {"--check", "--summary"}) {
+        std::vector<std::string> args{option};
+        args.insert(args.end(), device.begin(), device.end());
+        r = Parse(args);
+        ASSERT_TRUE(r.command) << r.err;
+        EXPECT_EQ(r.command->check, std::string(option) == "--check");
+        EXPECT_EQ(r.command->summary, std::string(option) == "--summary");
+    }
 }
 
 // The bash completion is plain shell; it offers what the tables and the option list hold.

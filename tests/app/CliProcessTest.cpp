@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -548,6 +549,106 @@ TEST_F(CliProcessTest, DiagnoseNamesTheSettingToFix) {
                   std::string::npos)
             << r.out;
     }
+}
+
+// A column of the agent's interface table as Net-SNMP's snmpwalk reads it: index -> value.
+std::map<std::string, std::string> AgentColumn(const test::SnmpAgent& aAgent,
+                                               const std::string& aColumn) {
+    const ProcessResult r = test::runSnmpTool("snmpwalk", test::Credentials::v2c(), aAgent.peer(),
+                                              {"-On", "-Oq", "-Oe"}, {aColumn});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::map<std::string, std::string> column;
+    const std::string prefix = "." + aColumn + ".";
+    for (const std::string& line : Lines(r.out)) {
+        const std::size_t blank = line.find(' ');
+        if (line.starts_with(prefix) && blank != std::string::npos) {
+            std::string value = line.substr(blank + 1);
+            // Text values come in quotes.
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+                value = value.substr(1, value.size() - 2);
+            }
+            column[line.substr(prefix.size(), blank - prefix.size())] = value;
+        }
+    }
+    return column;
+}
+
+// The cells of a line of the text table (columns are two or more blanks apart).
+std::vector<std::string> Cells(const std::string& aLine) {
+    std::vector<std::string> cells;
+    std::size_t at = 0;
+    while (at < aLine.size()) {
+        std::size_t gap = aLine.find("  ", at);
+        if (gap == std::string::npos) {
+            gap = aLine.size();
+        }
+        cells.push_back(aLine.substr(at, gap - at));
+        at = aLine.find_first_not_of(' ', gap);
+        if (at == std::string::npos) {
+            break;
+        }
+    }
+    return cells;
+}
+
+// --summary prints the interface table and nothing else; its names and states are the ones
+// snmpwalk reads, with and without GETBULK.
+TEST_F(CliProcessTest, SummaryPrintsOnlyTheInterfaceTable) {
+    const auto names = AgentColumn(*agent_, "1.3.6.1.2.1.31.1.1.1.1");
+    const auto admin = AgentColumn(*agent_, "1.3.6.1.2.1.2.2.1.7");
+    const auto oper = AgentColumn(*agent_, "1.3.6.1.2.1.2.2.1.8");
+    ASSERT_FALSE(names.empty());
+    const std::map<std::string, std::string> kStates = {
+        {"1", "up"},      {"2", "down"},       {"3", "testing"},       {"4", "unknown"},
+        {"5", "dormant"}, {"6", "notPresent"}, {"7", "lowerLayerDown"}};
+    for (const char* bulk : {"--summary", "--bulk=3"}) {
+        std::vector<std::string> args{"--summary", "interfaces"};
+        if (std::string(bulk) != "--summary") {
+            args.insert(args.begin(), bulk);
+        }
+        const ProcessResult r = Run(Device(args));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::vector<std::string> lines = Lines(r.out);
+        ASSERT_EQ(lines.size(), names.size() + 1) << r.out;
+        EXPECT_EQ(Cells(lines[0]).front(), "Index");
+        std::map<std::string, std::vector<std::string>> rows;
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            const std::vector<std::string> cells = Cells(lines[i]);
+            ASSERT_GE(cells.size(), 4u) << lines[i];
+            rows[cells[0]] = cells;
+        }
+        ASSERT_EQ(rows.size(), names.size()) << r.out;
+        for (const auto& [index, name] : names) {
+            ASSERT_TRUE(rows.contains(index)) << index << "\n" << r.out;
+            const std::vector<std::string>& cells = rows.at(index);
+            EXPECT_EQ(cells[1], name);
+            EXPECT_EQ(cells[2], kStates.at(admin.at(index)));
+            EXPECT_EQ(cells[3], kStates.at(oper.at(index)));
+        }
+    }
+}
+
+// A repeated counter read with --summary prints one rate line per round; an interface may be
+// named instead of numbered, and a name the device does not know ends the test with the
+// names it has.
+TEST_F(CliProcessTest, RateLinesAndInterfacesByName) {
+    const auto names = AgentColumn(*agent_, "1.3.6.1.2.1.31.1.1.1.1");
+    ASSERT_TRUE(names.contains("1"));
+    const std::string name = names.at("1");
+    const ProcessResult r =
+        Run(Device({"--summary", "--repeat", "1", "--count", "2", "counter64", name}));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ExpectTranscript(Lines(r.out), {Literal("Rate round 1 of interface 1: no rate (first round)"),
+                                    Literal("Rate round 2 of interface 1: in ") + "[0-9.]+" +
+                                        Literal(" bit/s") + "( \\([0-9.]+ %\\))?" +
+                                        Literal(", out ") + "[0-9.]+" + Literal(" bit/s") + ".*"});
+
+    const ProcessResult unknown = Run(Device({"counter32", "no-such-interface"}));
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("No interface is named 'no-such-interface'"), std::string::npos)
+        << unknown.err;
+    EXPECT_NE(unknown.err.find("1 (ifName '" + name + "'"), std::string::npos) << unknown.err;
 }
 
 }  // namespace

@@ -501,10 +501,11 @@ TEST_F(ScanDeviceTest, OidLibraryScanOverIPv6NamesNoDevice) {
     EXPECT_TRUE(Section(run.lines, "P: Found OIDs:").empty()) << Joined(run.lines);
 }
 
-// "Walk with GetBulk" belongs to the walk: the scans send the same requests with it on.
-TEST_F(ScanDeviceTest, ScansSendTheSameRequestsWithTheWalksGetBulkOption) {
+// "Walk with GetBulk" reads the interface scan's tables ahead (InterfaceTableTest.cpp); the OID
+// library scan sends the same requests with it on.
+TEST_F(ScanDeviceTest, OidLibScanSendsTheSameRequestsWithTheWalksGetBulkOption) {
     device.addInterfaces(SimulatedDevice::makeInterfaces(3));
-    for (const TRequestKind kind : {TRequestKind::rkScanInterfaces, TRequestKind::rkOidLib}) {
+    for (const TRequestKind kind : {TRequestKind::rkOidLib}) {
         std::vector<std::vector<std::string>> sent;
         for (const bool bulk : {false, true}) {
             const std::size_t before = device.requests().size();

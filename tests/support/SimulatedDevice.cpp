@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <thread>
 
 namespace snmpwex::test {
 
@@ -150,6 +151,10 @@ void SimulatedDevice::addInterfaces(const std::vector<SimInterface>& interfaces)
         };
         counter32(kIfInOctets, i.inOctets);
         counter32(kIfOutOctets, i.outOctets);
+        counter32(kIfInDiscards, i.inDiscards);
+        counter32(kIfInErrors, i.inErrors);
+        counter32(kIfOutDiscards, i.outDiscards);
+        counter32(kIfOutErrors, i.outErrors);
         for (int column : {kIfName, kIfHCInOctets, kIfHCOutOctets, kIfHighSpeed, kIfAlias}) {
             remove(ifXColumn(column, x));
         }
@@ -223,6 +228,14 @@ std::map<SimulatedDevice::Key, VarBind>::const_iterator SimulatedDevice::nextAft
 }
 
 Reply SimulatedDevice::answer(const SnmpRequest& request) {
+    std::chrono::microseconds delay{0};
+    {
+        std::lock_guard lock(mutex_);
+        delay = options_.answerDelay;
+    }
+    if (delay.count() > 0) {
+        std::this_thread::sleep_for(delay);
+    }
     std::lock_guard lock(mutex_);
     ++counts_[request.pduType];
     const bool v1 = request.version == 0;

@@ -31,6 +31,7 @@
 // The destructor stops the responder (within about 100 ms).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -55,7 +56,8 @@ inline constexpr std::string_view kIfXEntry = "1.3.6.1.2.1.31.1.1.1";  // ifXTab
 // Column numbers of ifEntry.
 inline constexpr int kIfIndex = 1, kIfDescr = 2, kIfType = 3, kIfMtu = 4, kIfSpeed = 5,
                      kIfPhysAddress = 6, kIfAdminStatus = 7, kIfOperStatus = 8, kIfInOctets = 10,
-                     kIfOutOctets = 16;
+                     kIfInDiscards = 13, kIfInErrors = 14, kIfOutOctets = 16, kIfOutDiscards = 19,
+                     kIfOutErrors = 20;
 // Column numbers of ifXEntry.
 inline constexpr int kIfName = 1, kIfHCInOctets = 6, kIfHCOutOctets = 10, kIfHighSpeed = 15,
                      kIfAlias = 18;
@@ -77,6 +79,12 @@ struct SimInterface {
     std::int32_t operStatus = 1;
     std::optional<std::uint32_t> inOctets = 1000;   // ifInOctets (32-bit)
     std::optional<std::uint32_t> outOctets = 2000;  // ifOutOctets (32-bit)
+    // Error and discard counters; absent unless set, so that tables of existing tests stay as
+    // they are.
+    std::optional<std::uint32_t> inDiscards;   // ifInDiscards
+    std::optional<std::uint32_t> inErrors;     // ifInErrors
+    std::optional<std::uint32_t> outDiscards;  // ifOutDiscards
+    std::optional<std::uint32_t> outErrors;    // ifOutErrors
     // The ifXTable row (ifName, ifHC*, ifHighSpeed, ifAlias) exists at all.
     bool hasIfXEntry = true;
     std::optional<std::string> name;                    // ifName
@@ -106,6 +114,9 @@ struct DeviceOptions {
     std::optional<std::string> stuckOid;
     // Only requests with this community are answered; empty: any community.
     std::string community;
+    // Every answer waits this long first, as over a network path with this round-trip time
+    // (benchmarks of request counts; tests keep it 0).
+    std::chrono::microseconds answerDelay{0};
 };
 
 class SimulatedDevice {
