@@ -212,13 +212,13 @@ void TScriptRunner::RunLine(const std::string& aLine) {
             break;
         case TScriptLine::TKind::Get: {
             FRunner.info("oid: " + argument);
-            const std::string value = FRunner.readOid(argument);
+            const std::string value = FRunner.readOid(FRunner.ResolveOid(argument));
             FRunner.info("value: " + value);
             break;
         }
         case TScriptLine::TKind::Walk:
             FRunner.info("walk " + argument);
-            FRunner.walk(argument);
+            FRunner.walk(FRunner.ResolveOid(argument));
             break;
         case TScriptLine::TKind::Multiget:
             FRunner.info("multiget " + argument);

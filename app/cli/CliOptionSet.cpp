@@ -119,13 +119,25 @@ TCliOptionSet::TCliOptionSet()
       logPackets("log-packets",
                  "Append the raw SNMP packets of every single read to packets.log in the data "
                  "folder (not for walk, interfaces and multiget)."),
-      check("check", "Exit with status 3 when the test ran to its end but a read in it failed.") {}
+      check("check", "Exit with status 3 when the test ran to its end but a read in it failed."),
+      format("format",
+             "Standard output: text (the log, default), json (one JSON object per value, "
+             "row, event and a last one with the outcome) or csv (a header and one row per "
+             "value; per interface or library entry for the scans).",
+             "text|json|csv", "text"),
+      quiet("quiet",
+            "Only one 'OID = value' line per value read, without banner and times; errors "
+            "go to standard error."),
+      mibDir("mib-dir",
+             "Also read MIB files from DIR (may be given more than once; MIBDIRS is read "
+             "too). OIDs may be given as MIB names (sysName.0, IF-MIB::ifTable).",
+             "DIR") {}
 
 QList<QCommandLineOption> TCliOptionSet::All() const {
     return {help,  host,         port,         ipv6,       version,  community, auth,
             priv,  authPassFile, privPassFile, context,    timeout,  localIp,   force32,
             slow,  isSigned,     singleGet,    useGetNext, hideType, readAs,    repeat,
-            count, bulk,         logPackets,   check};
+            count, bulk,         logPackets,   check,      format,   quiet,     mibDir};
 }
 
 void TCliOptionSet::AddTo(QCommandLineParser& aParser) const {

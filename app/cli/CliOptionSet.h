@@ -40,6 +40,9 @@ struct TCliOptionSet {
     QCommandLineOption bulk;
     QCommandLineOption logPackets;
     QCommandLineOption check;
+    QCommandLineOption format;
+    QCommandLineOption quiet;
+    QCommandLineOption mibDir;
 
   private:
     QList<QCommandLineOption> All() const;

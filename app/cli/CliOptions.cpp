@@ -253,6 +253,34 @@ TUsageError ParseRepeatAndOutput(const TParsedLine& aLine, TCliCommand& aCommand
     return std::nullopt;
 }
 
+// What standard output carries and where MIB files come from.
+TUsageError ParseOutputFormat(const TParsedLine& aLine, TCliCommand& aCommand) {
+    const TCliOptionSet& o = aLine.options;
+    const std::string word = aLine.Value(o.format).toLower().toStdString();
+    if (word == "text") {
+        aCommand.output = TCliOutput::coText;
+    } else if (word == "json") {
+        aCommand.output = TCliOutput::coJson;
+    } else if (word == "csv") {
+        aCommand.output = TCliOutput::coCsv;
+    } else {
+        return "--format must be text, json or csv: '" + word + "'";
+    }
+    if (aLine.IsSet(o.quiet)) {
+        if (aCommand.output != TCliOutput::coText) {
+            return "--quiet shortens the text output; it does not go with --format " + word;
+        }
+        aCommand.output = TCliOutput::coQuiet;
+    }
+    for (const QString& folder : aLine.parser.values(o.mibDir)) {
+        if (folder.isEmpty()) {
+            return "--mib-dir needs a folder";
+        }
+        aCommand.mibDirs.push_back(folder.toStdString());
+    }
+    return std::nullopt;
+}
+
 // The SNMPv3 pass phrases from their files, the environment or the prompt; v1 and v2c take
 // none.
 TUsageError ParsePassPhraseSources(const TParsedLine& aLine, const TSecretInput& aSecrets,
@@ -325,6 +353,7 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
         [&] { return ParseSecurity(line, s); },
         [&] { return ParseReading(line, s); },
         [&] { return ParseRepeatAndOutput(line, command); },
+        [&] { return ParseOutputFormat(line, command); },
         [&] { return ParsePassPhraseSources(line, aSecrets, s); },
     };
     for (const std::function<TUsageError()>& step : steps) {

@@ -6,10 +6,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QStringList>
 
 #include "app/RunnerSettings.h"
+#include "app/cli/CliOutput.h"
 
 namespace snmpwex::cli {
 
@@ -48,6 +50,10 @@ struct TCliCommand {
     double repeatSeconds = 0;
     // --check: a failed read gives kExitReadFailed.
     bool check = false;
+    // --format and --quiet.
+    TCliOutput output = TCliOutput::coText;
+    // --mib-dir, in the order given: folders of MIB files searched before the standard ones.
+    std::vector<std::string> mibDirs;
 };
 
 struct TCliParseResult {

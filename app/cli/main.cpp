@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QCoreApplication>
 
@@ -17,6 +20,8 @@
 #include "app/Runner.h"
 #include "app/cli/CliHost.h"
 #include "app/cli/CliOptions.h"
+#include "snmpclient/MibNames.h"
+#include "values/TextTrim.h"
 
 namespace {
 
@@ -89,6 +94,27 @@ TRunOutcome RunTests(snmpwex::TRunner& aRunner, snmpwex::IRunnerHost& aHost,
     return outcome;
 }
 
+// The OID field of the request, when it has one (get, walk).
+std::string* OidArgument(snmpwex::cli::TCliCommand& aCommand) {
+    using snmpwex::TRequestKind;
+    switch (aCommand.settings.request) {
+        case TRequestKind::rkCustomOid:
+            return &aCommand.settings.customOid;
+        case TRequestKind::rkWalk:
+            return &aCommand.settings.walkOid;
+        default:
+            return nullptr;
+    }
+}
+
+// A scan's CSV table is its rows; every other request's is its values.
+snmpwex::TRecordKind CsvRecordKind(snmpwex::TRequestKind aRequest) {
+    using snmpwex::TRequestKind;
+    const bool scan =
+        aRequest == TRequestKind::rkScanInterfaces || aRequest == TRequestKind::rkOidLib;
+    return scan ? snmpwex::TRecordKind::rkRow : snmpwex::TRecordKind::rkValue;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,9 +129,10 @@ int main(int argc, char** argv) {
         std::cerr << parsed.err << std::flush;
         return parsed.exitCode;
     }
-    const cli::TCliCommand& command = *parsed.command;
+    cli::TCliCommand command = *parsed.command;
 
     cli::TCliHost host(std::cout, std::cerr, cli::FlushFor(STDOUT_FILENO));
+    host.SetOutput(command.output, CsvRecordKind(command.settings.request));
     TRunner runner(host);
     if (!runner.HasRequest(command.settings.request)) {
         std::cerr << "snmpwex-cli: the request '" << command.request
@@ -121,6 +148,24 @@ int main(int argc, char** argv) {
         if (program.StartResult() != 0) {
             runner.ReportStartupResult(program.StartResult());
             failed = true;
+        }
+        // The MIB files are read only for a name to parse or an output that names OIDs.
+        std::vector<std::filesystem::path> mibFolders(command.mibDirs.begin(),
+                                                      command.mibDirs.end());
+        TMibNames names(std::move(mibFolders));
+        if (std::string* oid = OidArgument(command); !failed && oid != nullptr &&
+                                                     !TMibNames::IsNumericOid(Trimmed(*oid)) &&
+                                                     !Trimmed(*oid).empty()) {
+            if (!names.Numeric(Trimmed(*oid))) {
+                std::cerr << "snmpwex-cli: unknown OID name '" << Trimmed(*oid)
+                          << "': no MIB file names it (--mib-dir DIR adds MIB files)\n"
+                          << "Try 'snmpwex-cli --help' for more information." << std::endl;
+                return cli::kExitUsage;
+            }
+        }
+        runner.SetOidResolver([&names](const std::string& aName) { return names.Numeric(aName); });
+        if (command.output == cli::TCliOutput::coJson || command.output == cli::TCliOutput::coCsv) {
+            host.SetOidNamer([&names](const std::string& aOid) { return names.NameOf(aOid); });
         }
         const TRunOutcome outcome = RunTests(runner, host, command);
         if (failed || outcome.failed) {
