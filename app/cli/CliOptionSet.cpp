@@ -131,13 +131,31 @@ TCliOptionSet::TCliOptionSet()
       mibDir("mib-dir",
              "Also read MIB files from DIR (may be given more than once; MIBDIRS is read "
              "too). OIDs may be given as MIB names (sysName.0, IF-MIB::ifTable).",
-             "DIR") {}
+             "DIR"),
+      plugin("plugin",
+             "Monitoring-plugin mode for uptime, get, counter32, counter64 and interfaces: one "
+             "status line with performance data, exit 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN."),
+      warning(QStringList{"w", "warning"},
+              "With --plugin: WARNING when the value is outside RANGE ([@]start:end, ~ for "
+              "minus infinity; @ alerts inside).",
+              "RANGE"),
+      critical(QStringList{"c", "critical"},
+               "With --plugin: CRITICAL when the value is outside RANGE.", "RANGE"),
+      expect("expect", "With --plugin and get: CRITICAL unless the value is TEXT.", "TEXT"),
+      timeoutState("timeout-state",
+                   "With --plugin: the state of a device that does not answer (default critical).",
+                   "critical|unknown", "critical"),
+      interfaceName("interface",
+                    "With --plugin and interfaces: the state of the interface NAME (name, "
+                    "description, alias or index) is the result.",
+                    "NAME") {}
 
 QList<QCommandLineOption> TCliOptionSet::All() const {
-    return {help,  host,         port,         ipv6,       version,  community, auth,
-            priv,  authPassFile, privPassFile, context,    timeout,  localIp,   force32,
-            slow,  isSigned,     singleGet,    useGetNext, hideType, readAs,    repeat,
-            count, bulk,         logPackets,   check,      format,   quiet,     mibDir};
+    return {help,   host,         port,         ipv6,       version,      community,    auth,
+            priv,   authPassFile, privPassFile, context,    timeout,      localIp,      force32,
+            slow,   isSigned,     singleGet,    useGetNext, hideType,     readAs,       repeat,
+            count,  bulk,         logPackets,   check,      format,       quiet,        mibDir,
+            plugin, warning,      critical,     expect,     timeoutState, interfaceName};
 }
 
 void TCliOptionSet::AddTo(QCommandLineParser& aParser) const {

@@ -43,6 +43,12 @@ struct TCliOptionSet {
     QCommandLineOption format;
     QCommandLineOption quiet;
     QCommandLineOption mibDir;
+    QCommandLineOption plugin;
+    QCommandLineOption warning;
+    QCommandLineOption critical;
+    QCommandLineOption expect;
+    QCommandLineOption timeoutState;
+    QCommandLineOption interfaceName;
 
   private:
     QList<QCommandLineOption> All() const;

@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include "app/PluginCheck.h"
 #include "app/RunnerSettings.h"
 #include "app/cli/CliOutput.h"
 
@@ -21,6 +22,8 @@ inline constexpr int kExitTestError = 1;
 inline constexpr int kExitUsage = 2;
 // With --check: the test ran to its end, but a read in it failed.
 inline constexpr int kExitReadFailed = 3;
+// With --plugin the exit statuses are the plugin guidelines' 0 to 3 (TPluginState); a usage
+// error is UNKNOWN.
 
 // The most a pass-phrase file may hold; Net-SNMP takes pass phrases of up to 1 KiB, and a
 // longer file is no pass phrase (or a device file that never ends).
@@ -54,6 +57,9 @@ struct TCliCommand {
     TCliOutput output = TCliOutput::coText;
     // --mib-dir, in the order given: folders of MIB files searched before the standard ones.
     std::vector<std::string> mibDirs;
+    // --plugin: one status line and the plugin guidelines' exit status.
+    bool plugin = false;
+    TPluginOptions pluginOptions;
 };
 
 struct TCliParseResult {

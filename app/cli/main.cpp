@@ -20,6 +20,7 @@
 #include "app/Runner.h"
 #include "app/cli/CliHost.h"
 #include "app/cli/CliOptions.h"
+#include "app/cli/PluginMode.h"
 #include "snmpclient/MibNames.h"
 #include "values/TextTrim.h"
 
@@ -115,6 +116,43 @@ snmpwex::TRecordKind CsvRecordKind(snmpwex::TRequestKind aRequest) {
     return scan ? snmpwex::TRecordKind::rkRow : snmpwex::TRecordKind::rkValue;
 }
 
+// --plugin: one status line on standard output and the guidelines' exit status; nothing else.
+int RunPlugin(snmpwex::cli::TCliCommand& aCommand) {
+    using namespace snmpwex;
+    const auto finish = [](const TPluginResult& aResult) {
+        std::cout << aResult.StatusLine() << std::endl;
+        return static_cast<int>(aResult.state);
+    };
+    cli::TPluginRecords host;
+    TRunner runner(host);
+    InstallInterruptHandler(runner.Stop());
+    try {
+        TProgramLifetime program;
+        if (program.StartResult() != 0) {
+            return finish({TPluginState::psUnknown,
+                           "could not start SNMP, system error code " +
+                               std::to_string(-static_cast<long long>(program.StartResult())),
+                           {}});
+        }
+        std::vector<std::filesystem::path> folders(aCommand.mibDirs.begin(),
+                                                   aCommand.mibDirs.end());
+        TMibNames names(std::move(folders));
+        if (std::string* oid = OidArgument(aCommand); oid != nullptr) {
+            const std::string text = Trimmed(*oid);
+            const std::optional<std::string> numeric = names.Numeric(text);
+            if (!numeric) {
+                return finish({TPluginState::psUnknown,
+                               "usage: unknown OID name '" + text + "': no MIB file names it",
+                               {}});
+            }
+            *oid = *numeric;
+        }
+        return finish(cli::RunPluginChecks(runner, host.records, aCommand));
+    } catch (const std::exception& e) {
+        return finish({TPluginState::psUnknown, e.what(), {}});
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,6 +168,9 @@ int main(int argc, char** argv) {
         return parsed.exitCode;
     }
     cli::TCliCommand command = *parsed.command;
+    if (command.plugin) {
+        return RunPlugin(command);
+    }
 
     cli::TCliHost host(std::cout, std::cerr, cli::FlushFor(STDOUT_FILENO));
     host.SetOutput(command.output, CsvRecordKind(command.settings.request));

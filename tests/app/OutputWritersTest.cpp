@@ -108,10 +108,11 @@ TEST(JsonLineWriterTest, EveryHostileTextParsesBackAsValidUtf8) {
         ASSERT_TRUE(parsed.is_object());
         ASSERT_EQ(parsed.size(), 2U) << line;
         // Valid text survives exactly; invalid bytes become U+FFFD, nothing is dropped.
-        EXPECT_EQ(parsed.begin().value().get<std::string>(), ValidUtf8(text));
-        EXPECT_EQ(parsed.begin().key(), ValidUtf8(text));
+        ASSERT_TRUE(parsed.contains(ValidUtf8(text))) << line;
+        EXPECT_EQ(parsed[ValidUtf8(text)].get<std::string>(), ValidUtf8(text));
+        EXPECT_EQ(parsed["plain"], "x");
         if (IsValidUtf8(text)) {
-            EXPECT_EQ(parsed.begin().value().get<std::string>(), text);
+            EXPECT_EQ(parsed[text].get<std::string>(), text);
         }
     }
 }
