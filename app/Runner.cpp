@@ -162,8 +162,9 @@ TResultRecord TRunner::RecordStamp(TRecordKind aKind) {
     return record;
 }
 
-void TRunner::RecordOutcome(bool aStopped) {
-    const double elapsed = std::round(elapsedMs() - starttick);
+void TRunner::RecordOutcome(bool aStopped, bool aRan) {
+    // A test that never started (no address) took no time.
+    const double elapsed = aRan ? std::round(elapsedMs() - starttick) : 0;
     TResultRecord outcome(TRecordKind::rkOutcome);
     outcome.Bool("ok", !FErrorShown && FFailedReads == 0 && !aStopped)
         .Number("failed_reads", std::to_string(FFailedReads))
@@ -200,7 +201,6 @@ bool TRunner::work(const TRunnerSettings& aSettings) {
     std::string raised;
     bool running = false;
     bool stopped = false;
-    starttick = elapsedMs();
     // Every request this thread sends during the test gives up its wait on Stop.
     const TRequestStopScope requestStop([this] { return FStop.IsRequested(); });
     try {
@@ -251,7 +251,7 @@ bool TRunner::work(const TRunnerSettings& aSettings) {
     if (!raised.empty()) {
         showError("snmpwex", raised);
     }
-    RecordOutcome(stopped);
+    RecordOutcome(stopped, running);
     return FErrorShown;
 }
 

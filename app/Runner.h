@@ -165,7 +165,7 @@ class TRunner {
   private:
     std::string HeaderLine() const;
     TResultRecord RecordStamp(TRecordKind aKind);
-    void RecordOutcome(bool aStopped);
+    void RecordOutcome(bool aStopped, bool aRan);
 
     IRunnerHost& FHost;
     TStampingHost FStampingHost;
