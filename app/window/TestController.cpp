@@ -4,8 +4,8 @@
 
 #include <QMetaObject>
 
+#include "app/MibNameResolver.h"
 #include "app/PacketLog.h"
-#include "snmpclient/MibNames.h"
 
 namespace snmpwex::window {
 
@@ -19,9 +19,7 @@ TTestController::TTestController(IRunnerHost& aHost, std::function<TRunnerSettin
     FRunner->SetReadHooks(TPacketLog::Hooks(std::make_shared<TPacketLog>()));
     // MIB names in the OID fields; the MIB files are read at the first name, on the test's
     // thread, never at start-up.
-    FRunner->SetOidResolver([names = std::make_shared<TMibNames>()](const std::string& aName) {
-        return names->Numeric(aName);
-    });
+    FRunner->SetOidResolver(MibNameResolver());
     FThread.setObjectName(QStringLiteral("snmpwex test"));
     FWorker->moveToThread(&FThread);
     FThread.start();

@@ -608,6 +608,8 @@ TEST_F(WindowAgentTest, OidFieldsTakeMibNames) {
          "IF-MIB::ifNoSuchColumn",
          {"T: Error converting OID (SNMP error # -2007): unknown MIB name IF-MIB::ifNoSuchColumn"}},
     };
+    // The MIB folder the program finds beside itself; this test program lies elsewhere.
+    ::setenv("MIBDIRS", SNMPWEX_MIB_SOURCE_DIR, 1);
     for (const Case& c : cases) {
         ShownWindow w(Device(c.kind == TRequestKind::rkWalk ? kWalk : kCustomOid));
         test::TypeInto(w.controls().Request(c.kind).text, QString::fromUtf8(c.typed));
