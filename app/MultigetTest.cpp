@@ -7,10 +7,12 @@
 #include "app/HostResolution.h"
 #include "app/InterfaceNames.h"
 #include "app/RequestKinds.h"
+#include "app/ResultRecord.h"
 #include "app/Runner.h"
 #include "snmpclient/SNMPNet.h"
 #include "snmpclient/SnmpKeys.h"
 #include "snmpclient/VariableDecoder.h"
+#include "values/FormatSettings.h"
 
 namespace snmpwex {
 
@@ -66,6 +68,25 @@ std::vector<TMultigetRound> MultigetRounds(std::int64_t aIndex) {
     return rounds;
 }
 
+namespace {
+
+// One OID of a round as a value record: the round's title in front; the list read hands out
+// values without their types.
+TResultRecord MultigetRecord(const std::string& aRound, const std::string& aOid,
+                             const std::string& aResult, const std::string& aValue) {
+    TResultRecord record(TRecordKind::rkValue);
+    record.Text("round", aRound).Text("oid", aOid).Null("type").Text("value", aValue).Null("hex");
+    if (ParseInt64(aResult)) {
+        record.Number("error_code", aResult);
+    } else {
+        record.Text("error_code", aResult);
+    }
+    record.Null("error");
+    return record;
+}
+
+}  // namespace
+
 void multigetTest(TRunner& aRunner, std::int64_t aIndex) {
     auto net = std::make_unique<TSNMPNet>();
     net->SetOnInfo([&aRunner](const std::string& aLine) { aRunner.info(aLine); });
@@ -84,6 +105,8 @@ void multigetTest(TRunner& aRunner, std::int64_t aIndex) {
     if (single != 0) {
         aRunner.NoteFailedRead();
     }
+    aRunner.Host().Record(
+        MultigetRecord("Single Get", rounds.front().oids.front(), std::to_string(single), value));
     aRunner.info("Result: " + std::to_string(single) + ":" + value);
     aRunner.info("");
     aRunner.info("Multiget Test on counter " + std::to_string(aIndex));
@@ -106,6 +129,8 @@ void multigetTest(TRunner& aRunner, std::int64_t aIndex) {
         for (std::size_t i = 0; i < round.oids.size(); ++i) {
             const std::string result = i < results.size() ? results[i] : std::string();
             const std::string text = i < values.size() ? DeviceText(values[i]) : std::string();
+            aRunner.Host().Record(MultigetRecord(round.title, round.oids[i], result,
+                                                 i < values.size() ? values[i] : std::string()));
             aRunner.info(round.oids[i] + ": " + result + " / " + text);
         }
     }

@@ -163,6 +163,13 @@ void scanOidLib(TRunner& aRunner, const std::string& aPath) {
         const std::string column0 = Cell(row, kColumnOid);
         const std::string oid = column0.substr(0, column0.find(':'));
         const std::string value = aRunner.readOid(oid);
+        aRunner.Host().Record(TResultRecord(TRecordKind::rkRow)
+                                  .Text("table", "oidlib")
+                                  .Text("entry", column0)
+                                  .Text("oid", oid)
+                                  .Text("name", Cell(row, kColumnName))
+                                  .Text("value", value)
+                                  .Text("units", Cell(row, kColumnUnits)));
         aRunner.plain("Test " + column0 + ": value=" + value + " " + Cell(row, kColumnUnits));
     }
 }

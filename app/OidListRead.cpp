@@ -6,6 +6,7 @@
 #include "app/HostResolution.h"
 #include "app/MessageText.h"
 #include "app/Runner.h"
+#include "app/ValueRecords.h"
 #include "snmpclient/LocalIpChoice.h"
 #include "snmpclient/OIDValue.h"
 #include "snmpclient/OIDValueList.h"
@@ -39,6 +40,10 @@ void ReadOidList(TRunner& aRunner, const std::vector<std::string>& aOids) {
                 continue;
             }
             const std::int32_t result = entry->snmpresult();
+            aRunner.Host().Record(
+                result == kSNMPResultSuccess
+                    ? ValueRecord(entry->oid(), entry->dataType(), entry->getStringOldSchool())
+                    : FailedReadRecord(entry->oid(), result, SnmpResultDisplayText(result)));
             aRunner.info(entry->oid() + ": Result= " + std::to_string(result) + " Value=" +
                          (result == kSNMPResultSuccess ? DeviceText(entry->getStringOldSchool())
                                                        : SnmpResultDisplayText(result)));
@@ -50,6 +55,7 @@ void ReadOidList(TRunner& aRunner, const std::vector<std::string>& aOids) {
     if (code == kSNMPResultNoSuchInstance) {
         aRunner.info("End of MIB subtree.");
     } else if (code != kSNMPResultSuccess) {
+        aRunner.Host().Record(ErrorEventRecord("list_error", code, SnmpResultDisplayText(code)));
         aRunner.info("Get OID list returns: " + SnmpResultDisplayText(code));
     }
 }

@@ -10,6 +10,7 @@
 #include "app/ReadAsChoices.h"
 #include "app/Runner.h"
 #include "app/RunnerText.h"
+#include "app/ValueRecords.h"
 #include "checks/CheckKeys.h"
 #include "checks/QorCheckSNMP.h"
 #include "framework/FrameworkKeys.h"
@@ -25,11 +26,19 @@ namespace {
 
 // Whether the check reported the read as failed (its records carry an error event instead of
 // a value).
+bool IsFailure(const TQorData& aRecord) {
+    return aRecord.Event == qeError || aRecord.Event == qeWorkException ||
+           aRecord.Event == qeSocketError || aRecord.Event == qeBlocked;
+}
+
 bool ReadFailed(const TQorCheckResultMessage& aMessage) {
-    return std::any_of(aMessage.FData.begin(), aMessage.FData.end(), [](const TQorData& aRecord) {
-        return aRecord.Event == qeError || aRecord.Event == qeWorkException ||
-               aRecord.Event == qeSocketError || aRecord.Event == qeBlocked;
-    });
+    return std::any_of(aMessage.FData.begin(), aMessage.FData.end(), IsFailure);
+}
+
+// The error number of a failed read (the record's value), 0 when no record says.
+std::int64_t FailureCode(const TQorCheckResultMessage& aMessage) {
+    const auto it = std::find_if(aMessage.FData.begin(), aMessage.FData.end(), IsFailure);
+    return it == aMessage.FData.end() ? 0 : it->ValueI;
 }
 
 // The result code of a failed read: the error record's number when the client gave one (a
@@ -120,10 +129,15 @@ std::string ReadOid(TRunner& aRunner, const TReadHooks& aHooks, const std::strin
 
     if (ReadFailed(*message)) {
         aRunner.NoteFailedRead(FailureCode(*message));
+        aRunner.Host().Record(
+            FailedReadRecord(aOid, FailureCode(*message), MessageDisplayText(message->FMsg)));
         // The record holds the error number, not a value: whatever "Read As:" asks for, the
         // failure is shown as the failure it is.
         return MessageDisplayText(message->FMsg);
     }
+    aRunner.Host().Record(
+        ValueRecord(aOid, static_cast<std::uint8_t>(datatype),
+                    data.Exists(kKeyLastValue) ? data[kKeyLastValue].AsString() : std::string()));
     return ValueText(settings.readAs, *message);
 }
 

@@ -27,6 +27,11 @@ enum class TRecordKind {
 struct TRecordValue {
     std::string text;
     bool isNumber = false;
+    // No value (JSON null, an empty CSV cell): a key that every record of its kind carries,
+    // without a value in this one (the error of a read that worked).
+    bool isNull = false;
+    // true or false (text holds the word).
+    bool isBool = false;
 };
 
 struct TResultRecord {
@@ -46,6 +51,15 @@ struct TResultRecord {
         fields.emplace_back(std::move(aKey), TRecordValue{std::move(aDigits), true});
         return *this;
     }
+    TResultRecord& Null(std::string aKey) {
+        fields.emplace_back(std::move(aKey), TRecordValue{{}, false, true, false});
+        return *this;
+    }
+    TResultRecord& Bool(std::string aKey, bool aValue) {
+        fields.emplace_back(std::move(aKey),
+                            TRecordValue{aValue ? "true" : "false", false, false, true});
+        return *this;
+    }
     // The field under aKey, or nullptr.
     const TRecordValue* Find(std::string_view aKey) const {
         for (const auto& [key, value] : fields) {
@@ -56,5 +70,20 @@ struct TResultRecord {
         return nullptr;
     }
 };
+
+// The kind's word in machine-readable output ("value", "row", "event", "outcome").
+inline std::string_view RecordKindWord(TRecordKind aKind) {
+    switch (aKind) {
+        case TRecordKind::rkValue:
+            return "value";
+        case TRecordKind::rkRow:
+            return "row";
+        case TRecordKind::rkEvent:
+            return "event";
+        case TRecordKind::rkOutcome:
+            return "outcome";
+    }
+    return "value";
+}
 
 }  // namespace snmpwex

@@ -4,24 +4,30 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "app/HostResolution.h"
+#include "app/MessageText.h"
 #include "app/OidListRead.h"
 #include "app/OidRead.h"
+#include "app/RequestKindTable.h"
 #include "app/RequestKinds.h"
 #include "app/RunnerText.h"
 #include "app/SecurityChoices.h"
+#include "app/ValueRecords.h"
 #include "app/Walk.h"
 #include "checks/CheckKeys.h"
 #include "framework/FrameworkKeys.h"
 #include "framework/PlatformPaths.h"
 #include "framework/QorTime.h"
+#include "snmpclient/MibNames.h"
 #include "snmpclient/RequestStop.h"
 #include "snmpclient/SNMPConfig.h"
 #include "snmpclient/SnmpKeys.h"
+#include "snmpconst/SnmpResultCodes.h"
 #include "values/TextTrim.h"
 
 #ifndef SNMPWEX_VERSION_TEXT
@@ -78,10 +84,30 @@ std::string TSystemRunnerClock::LocalDateTime() {
     return LocalDateTimeText();
 }
 
+std::string IRunnerClock::Rfc3339Time() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const long long ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    const long offset = local.tm_gmtoff / 60;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s.%03lld%c%02ld:%02ld", date, ms < 0 ? 0 : ms,
+                  offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
+    return text;
+}
+
 // --- runner ----------------------------------------------------------------------------------
 
 TRunner::TRunner(IRunnerHost& aHost, IRunnerClock* aClock)
-    : FHost(aHost), FClock(aClock), FCaption(DefaultRunnerCaption()) {
+    : FHost(aHost),
+      FStampingHost(aHost, [this](TRecordKind aKind) { return RecordStamp(aKind); }),
+      FClock(aClock),
+      FCaption(DefaultRunnerCaption()) {
     if (FClock == nullptr) {
         FOwnClock = std::make_unique<TSystemRunnerClock>();
         FClock = FOwnClock.get();
@@ -121,7 +147,30 @@ void TRunner::plain(const std::string& s) {
 
 void TRunner::showError(const std::string& aTitle, const std::string& aText) {
     FErrorShown = true;
+    FStampingHost.Record(TResultRecord(TRecordKind::rkEvent)
+                             .Text("event", "error")
+                             .Text("error", aTitle + ": " + aText));
     FHost.ShowError(aTitle, aText);
+}
+
+TResultRecord TRunner::RecordStamp(TRecordKind aKind) {
+    TResultRecord record(aKind);
+    record.Text("record", std::string(RecordKindWord(aKind)))
+        .Text("time", FClock->Rfc3339Time())
+        .Text("device", Trimmed(FSettings.address))
+        .Text("request", std::string(RequestKindEntry(FSettings.request).cliWord));
+    return record;
+}
+
+void TRunner::RecordOutcome(bool aStopped, bool aRan) {
+    // A test that never started (no address) took no time.
+    const double elapsed = aRan ? std::round(elapsedMs() - starttick) : 0;
+    TResultRecord outcome(TRecordKind::rkOutcome);
+    outcome.Bool("ok", !FErrorShown && FFailedReads == 0 && !aStopped)
+        .Number("failed_reads", std::to_string(FFailedReads))
+        .Bool("canceled", aStopped)
+        .Number("elapsed_ms", std::to_string(static_cast<long long>(elapsed)));
+    FStampingHost.Record(outcome);
 }
 
 void TRunner::ReportStartupResult(std::int32_t aResult) {
@@ -151,6 +200,7 @@ bool TRunner::work(const TRunnerSettings& aSettings) {
     FFailedReads = 0;
     std::string raised;
     bool running = false;
+    bool stopped = false;
     // Every request this thread sends during the test gives up its wait on Stop.
     const TRequestStopScope requestStop([this] { return FStop.IsRequested(); });
     try {
@@ -178,8 +228,9 @@ bool TRunner::work(const TRunnerSettings& aSettings) {
             }
             it->second(*this);
         }
-    } catch (const TTestStopped& stopped) {
-        if (!stopped.reported) {
+    } catch (const TTestStopped& stop) {
+        stopped = true;
+        if (!stop.reported) {
             info(kTestCanceledLine);
         }
     } catch (const std::exception& e) {
@@ -191,6 +242,7 @@ bool TRunner::work(const TRunnerSettings& aSettings) {
         raised = "Unknown error";
     }
     plain("");
+    stopped = stopped || FStop.IsRequested();
     FStop.Clear();
     if (running) {
         FRunning = false;
@@ -199,6 +251,7 @@ bool TRunner::work(const TRunnerSettings& aSettings) {
     if (!raised.empty()) {
         showError("snmpwex", raised);
     }
+    RecordOutcome(stopped, running);
     return FErrorShown;
 }
 
@@ -281,6 +334,18 @@ void TRunner::walk(const std::string& aRoot) {
     if (StopRequested()) {
         throw TTestStopped{.reported = true};
     }
+}
+
+std::string TRunner::ResolveOid(const std::string& aText) {
+    if (!FOidResolver || aText.empty() || TMibNames::IsNumericOid(aText)) {
+        return aText;
+    }
+    if (const std::optional<std::string> numeric = FOidResolver(aText)) {
+        info(aText + " = " + *numeric);
+        return *numeric;
+    }
+    info(SnmpResultDisplayText(kSNMPResultConvertOid) + ": unknown MIB name " + aText);
+    return aText;
 }
 
 void TRunner::multiGet(const std::vector<std::string>& aOids) {

@@ -12,12 +12,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/RunnerHost.h"
 #include "app/RunnerSettings.h"
+#include "app/StampingHost.h"
 #include "app/StopSignal.h"
 #include "app/TrafficRate.h"
 #include "framework/HalProperty.h"
@@ -42,6 +44,9 @@ struct TTestStopped {
 class TRunner;
 // One request kind: everything of its branch of the test run, title line included.
 using TRequestHandler = std::function<void(TRunner& aRunner)>;
+
+// A MIB name's numeric OID, nothing for a name no MIB knows (TMibNames::Numeric).
+using TOidResolver = std::function<std::optional<std::string>(const std::string& aName)>;
 
 // Hooks around every single read; a host that offers the raw packet log installs
 // TPacketLog::Hooks here.
@@ -92,6 +97,13 @@ class TRunner {
     void RemoveRequest(TRequestKind aKind);
     // Hooks around every single read (none by default).
     void SetReadHooks(TReadHooks aHooks) { FReadHooks = std::move(aHooks); }
+    // MIB names in OID fields and script lines (none by default: every text goes to the read
+    // as it is).
+    void SetOidResolver(TOidResolver aResolver) { FOidResolver = std::move(aResolver); }
+    // The OID to read for an OID field's text: a numeric OID as it is; a MIB name as its
+    // numeric OID, with a line that shows what the name became. An unknown name logs the
+    // conversion error line naming it and comes back unchanged, for the read to fail on.
+    std::string ResolveOid(const std::string& aText);
 
     // One timed line: local date and time, " (", milliseconds since the test started,
     // " ms) : ", the text.
@@ -158,7 +170,8 @@ class TRunner {
     // work on the map; a request kind changes its values through OverrideSetting.
     const TRunnerSettings& Settings() const { return FSettings; }
     THalPropertyMap& Data() { return fData; }
-    IRunnerHost& Host() { return FHost; }
+    // The host stamps every record with the test's time, device and request.
+    IRunnerHost& Host() { return FStampingHost; }
 
     void SetCaption(std::string aCaption) { FCaption = std::move(aCaption); }
 
@@ -167,12 +180,16 @@ class TRunner {
 
   private:
     std::string HeaderLine() const;
+    TResultRecord RecordStamp(TRecordKind aKind);
+    void RecordOutcome(bool aStopped, bool aRan);
 
     IRunnerHost& FHost;
+    TStampingHost FStampingHost;
     std::unique_ptr<IRunnerClock> FOwnClock;
     IRunnerClock* FClock;
     std::map<TRequestKind, TRequestHandler> FRequests;
     TReadHooks FReadHooks;
+    TOidResolver FOidResolver;
     std::string FCaption;
     TRunnerSettings FSettings;
     bool FErrorShown = false;

@@ -50,6 +50,9 @@ class IRunnerClock {
     virtual double ElapsedMs() = 0;
     // The current local date and time as the timed lines show it.
     virtual std::string LocalDateTime() = 0;
+    // The current time for machine-readable output: RFC 3339 with milliseconds and the local
+    // zone's offset ("2026-12-14T10:43:07.123+01:00").
+    virtual std::string Rfc3339Time();
 };
 
 // Steady clock and local time "YYYY-MM-DD HH:MM:SS".

@@ -1,5 +1,7 @@
 #include "app/ScriptRunner.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -164,11 +166,79 @@ TScriptRunner::TScriptRunner(TRunner& aRunner)
       }),
       FRunner(aRunner) {}
 
+namespace {
+
+// The number of letters to change, drop, add or swap with the next one to make a into b (the
+// optimal string alignment distance), case ignored.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    const auto same = [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    };
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) {
+        d[i][0] = i;
+    }
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        d[0][j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+            if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1])) {
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+            }
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+bool LooksLikeMistypedCommand(std::string_view aLine) {
+    const std::string line = Trimmed(aLine);
+    std::size_t end = 0;
+    while (end < line.size() && std::isalpha(static_cast<unsigned char>(line[end])) != 0) {
+        ++end;
+    }
+    const std::string word = line.substr(0, end);
+    const std::string rest = Trimmed(std::string_view(line).substr(end));
+    if (word.empty() || rest.empty()) {
+        return false;
+    }
+    const char next = rest.front();
+    const bool argumentFollows =
+        next == '=' || next == ':' || next == '.' || (next >= '0' && next <= '9');
+    if (!argumentFollows) {
+        return false;
+    }
+    for (const std::string_view command : {"get", "walk", "multiget", "sleep"}) {
+        if (EditDistance(word, command) <= 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void TScriptRunner::runScript(const std::vector<std::string>& aLines) {
-    for (const std::string& line : aLines) {
+    for (std::size_t index = 0; index < aLines.size(); ++index) {
+        const std::string& line = aLines[index];
         FRunner.EndIfStopped();
         try {
             RunLine(line);
+            if (ParseScriptLine(line).kind == TScriptLine::TKind::Text &&
+                LooksLikeMistypedCommand(line)) {
+                const std::string warning =
+                    "Line " + std::to_string(index + 1) +
+                    " is no command and was not run: commands are get=OID, walk=OID, "
+                    "multiget=OID,OID,... and sleep=MILLISECONDS";
+                FRunner.Host().Record(TResultRecord(TRecordKind::rkEvent)
+                                          .Text("event", "script_warning")
+                                          .Number("line", std::to_string(index + 1))
+                                          .Text("message", warning));
+                FRunner.info("Warning: " + warning);
+            }
         } catch (const TTestStopped&) {
             throw;
         } catch (const std::exception& e) {
@@ -212,13 +282,13 @@ void TScriptRunner::RunLine(const std::string& aLine) {
             break;
         case TScriptLine::TKind::Get: {
             FRunner.info("oid: " + argument);
-            const std::string value = FRunner.readOid(argument);
+            const std::string value = FRunner.readOid(FRunner.ResolveOid(argument));
             FRunner.info("value: " + value);
             break;
         }
         case TScriptLine::TKind::Walk:
             FRunner.info("walk " + argument);
-            FRunner.walk(argument);
+            FRunner.walk(FRunner.ResolveOid(argument));
             break;
         case TScriptLine::TKind::Multiget:
             FRunner.info("multiget " + argument);

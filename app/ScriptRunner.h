@@ -41,6 +41,12 @@ struct TScriptLine {
 };
 TScriptLine ParseScriptLine(std::string_view aLine);
 
+// Whether a text line looks like a mistyped command: its first word is a command word with
+// one letter wrong, missing, added, two letters swapped or another case ("gte=", "Walk=",
+// "get 1.3.6", "mulitget:") and an OID or "=" / ":" follows. Such a line is still shown as text,
+// with a warning that names its line number.
+bool LooksLikeMistypedCommand(std::string_view aLine);
+
 // The milliseconds of a "sleep" argument: 100 when it is not a 32-bit integer. Raises
 // std::out_of_range for a negative time (an error of that line).
 std::chrono::milliseconds ScriptSleepTime(const std::string& aArgument);

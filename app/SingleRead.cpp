@@ -199,6 +199,9 @@ void RunSingleReadRequest(TRunner& aRunner) {
         return;
     }
 
+    if (settings.request == TRequestKind::rkCustomOid) {
+        plan.firstOid = aRunner.ResolveOid(plan.firstOid);
+    }
     std::string value = aRunner.readOid(plan.firstOid);
     aRunner.info("-------");
     if (!plan.secondOid.empty()) {

@@ -5,8 +5,10 @@
 #include <optional>
 
 #include "app/HostResolution.h"
+#include "app/MessageText.h"
 #include "app/Runner.h"
 #include "app/RunnerText.h"
+#include "app/ValueRecords.h"
 #include "app/WalkSources.h"
 #include "checks/SnmpUtil.h"
 #include "snmpclient/LocalIpChoice.h"
@@ -73,6 +75,8 @@ void Walk(TRunner& aRunner, const std::string& aRoot) {
     const std::string root = NumericWalkRoot(aRoot);
     if (root.empty()) {
         aRunner.NoteFailedRead();
+        aRunner.Host().Record(FailedReadRecord(aRoot, kSNMPResultConvertOid,
+                                               SnmpResultDisplayText(kSNMPResultConvertOid)));
         aRunner.info(*WalkEndLine(kSNMPResultConvertOid) + ": " + aRoot);
         return;
     }
@@ -105,6 +109,7 @@ void Walk(TRunner& aRunner, const std::string& aRoot) {
             line += " [" + TSNMPObject::SnmpDatatypeToString(current.type) + "]";
         }
         aRunner.info(line);
+        aRunner.Host().Record(ValueRecord(current.oid, current.type, current.value));
         previous = current.oid;
         // Stop pressed while the line was shown: the next variable, or the request for it,
         // would only be thrown away.
@@ -120,6 +125,9 @@ void Walk(TRunner& aRunner, const std::string& aRoot) {
                !Follows(previous, current.oid)) {
         // An agent that goes back would have the walk run in a circle.
         aRunner.NoteFailedRead();
+        aRunner.Host().Record(EventRecord(
+            "walk_error", "GetNext returned an OID that does not follow the last one: " +
+                              current.oid + " after " + previous));
         aRunner.info(
             "Error: GetNext returned an OID that does not follow the last one: " + current.oid +
             " after " + previous + ", Please contact device manufacturer for support");
@@ -131,6 +139,8 @@ void Walk(TRunner& aRunner, const std::string& aRoot) {
         // noSuchInstance reads as the end of the subtree, not as a failure.
         if (code != kSNMPResultNoSuchInstance) {
             aRunner.NoteFailedRead();
+            aRunner.Host().Record(
+                ErrorEventRecord("walk_error", code, SnmpResultDisplayText(code)));
         }
         aRunner.info(*end);
     } else if (variables == 0 && !aRunner.StopRequested()) {

@@ -15,7 +15,7 @@ void RunWalkRequest(TRunner& aRunner) {
         return;
     }
     aRunner.info("Walk " + field);
-    aRunner.walk(root);
+    aRunner.walk(aRunner.ResolveOid(root));
 }
 
 }  // namespace snmpwex

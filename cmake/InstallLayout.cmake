@@ -19,6 +19,11 @@ set(SNMPWEX_PROGRAM_INSTALL_RPATH "$ORIGIN/${SNMPWEX_BIN_TO_LIBDIR}")
 file(RELATIVE_PATH SNMPWEX_BIN_TO_SNMP_LIBRARY "${CMAKE_INSTALL_FULL_BINDIR}"
      "${CMAKE_INSTALL_FULL_LIBDIR}/snmpwex/halvernsnmp.so")
 
+# ... and the program's own MIB files (the standard names) through a path relative to them.
+set(SNMPWEX_INSTALL_MIB_DIR "${CMAKE_INSTALL_DATADIR}/snmpwex/mibs")
+file(RELATIVE_PATH SNMPWEX_BIN_TO_MIB_FOLDER "${CMAKE_INSTALL_FULL_BINDIR}"
+     "${CMAKE_INSTALL_PREFIX}/${SNMPWEX_INSTALL_MIB_DIR}")
+
 # A program's run path is the installed one in the build tree too, and the build tree holds a
 # link to the wrapper library where that path leads. Left to itself, CMake would link build-tree
 # programs with the build folder in their run path, padded with empty entries so that the

@@ -268,6 +268,28 @@ int hsw_read_objid(int32_t index, const char* input, oid* output, size_t* out_le
         [] { return 0; });
 }
 
+int hsw_add_mibdir(int32_t index, const char* dirname) {
+    return forward(
+        index, [&](tsnmpdll& dll) { return dll.add_mibdir(dirname); }, [] { return -1; });
+}
+
+void hsw_read_all_mibs(int32_t index) {
+    forward(
+        index, [&](tsnmpdll& dll) { dll.read_all_mibs(); }, [] {});
+}
+
+oid* hsw_snmp_parse_oid(int32_t index, const char* input, oid* objid, size_t* objidlen) {
+    return forward(
+        index, [&](tsnmpdll& dll) { return dll.snmp_parse_oid(input, objid, objidlen); },
+        []() -> oid* { return nullptr; });
+}
+
+int hsw_snprint_objid(int32_t index, char* buf, size_t buf_len, const oid* objid, size_t objidlen) {
+    return forward(
+        index, [&](tsnmpdll& dll) { return dll.snprint_objid(buf, buf_len, objid, objidlen); },
+        [] { return -1; });
+}
+
 int hsw_generate_Ku(int32_t index, const oid* hashtype, u_int hashtype_len,
                     const u_char* pass_phrase, size_t pass_phrase_len, u_char* Ku, size_t* kulen) {
     return forward(

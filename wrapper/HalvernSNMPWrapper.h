@@ -121,6 +121,15 @@ HSW_API int hsw_snmp_sess_read(int32_t index, void* sess, fd_set* fdset);
 HSW_API netsnmp_session* hsw_snmp_sess_session(int32_t index, void* sess);
 HSW_API int hsw_get_enginetime(int32_t index, const u_char* engineID, u_int engineID_len,
                                u_int* engine_boot, u_int* engine_time, u_int authenticated);
+/*
+ * MIB files, for names in place of numeric OIDs. Without a usable copy add_mibdir returns -1,
+ * read_all_mibs does nothing, snmp_parse_oid returns NULL and snprint_objid -1.
+ */
+HSW_API int hsw_add_mibdir(int32_t index, const char* dirname);
+HSW_API void hsw_read_all_mibs(int32_t index);
+HSW_API oid* hsw_snmp_parse_oid(int32_t index, const char* input, oid* objid, size_t* objidlen);
+HSW_API int hsw_snprint_objid(int32_t index, char* buf, size_t buf_len, const oid* objid,
+                              size_t objidlen);
 
 #define HSW_PASS_THROUGH_VERSION "HALVERNSNMPWRAPPER_NETSNMP_1.0"
 #define HSW_BIND_VERSIONED(name) \
@@ -148,6 +157,10 @@ HSW_BIND_VERSIONED(snmp_sess_select_info)
 HSW_BIND_VERSIONED(snmp_sess_read)
 HSW_BIND_VERSIONED(snmp_sess_session)
 HSW_BIND_VERSIONED(get_enginetime)
+HSW_BIND_VERSIONED(add_mibdir)
+HSW_BIND_VERSIONED(read_all_mibs)
+HSW_BIND_VERSIONED(snmp_parse_oid)
+HSW_BIND_VERSIONED(snprint_objid)
 
 #ifdef __cplusplus
 }

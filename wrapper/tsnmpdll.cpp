@@ -95,6 +95,10 @@ void tsnmpdll::clearEntryPoints() {
     fsnmp_sess_read = nullptr;
     fsnmp_sess_session = nullptr;
     fget_enginetime = nullptr;
+    fadd_mibdir = nullptr;
+    fread_all_mibs = nullptr;
+    fsnmp_parse_oid = nullptr;
+    fsnprint_objid = nullptr;
     fsnmp_register_callback = nullptr;
     fsnmp_enable_calllog = nullptr;
     fsnmp_shutdown = nullptr;
@@ -144,6 +148,10 @@ void tsnmpdll::loaddll() {
     bind(fhandle, fsnmp_sess_read, "snmp_sess_read");
     bind(fhandle, fsnmp_sess_session, "snmp_sess_session");
     bind(fhandle, fget_enginetime, "get_enginetime");
+    bind(fhandle, fadd_mibdir, "add_mibdir");
+    bind(fhandle, fread_all_mibs, "read_all_mibs");
+    bind(fhandle, fsnmp_parse_oid, "snmp_parse_oid");
+    bind(fhandle, fsnprint_objid, "snprint_objid");
     bind(fhandle, fsnmp_shutdown, "snmp_shutdown");
     bind(fhandle, fwinsock_startup, "winsock_startup");
     bind(fhandle, fwinsock_cleanup, "winsock_cleanup");
@@ -255,6 +263,24 @@ void tsnmpdll::snmp_sess_error(void* sess, int* int1, int* int2, char** info) {
 
 int tsnmpdll::read_objid(const char* target, oid* name, size_t* size) {
     return fread_objid != nullptr ? fread_objid(target, name, size) : 0;
+}
+
+int tsnmpdll::add_mibdir(const char* dirname) {
+    return fadd_mibdir != nullptr ? fadd_mibdir(dirname) : -1;
+}
+
+void tsnmpdll::read_all_mibs() {
+    if (fread_all_mibs != nullptr) {
+        fread_all_mibs();
+    }
+}
+
+oid* tsnmpdll::snmp_parse_oid(const char* input, oid* objid, size_t* objidlen) {
+    return fsnmp_parse_oid != nullptr ? fsnmp_parse_oid(input, objid, objidlen) : nullptr;
+}
+
+int tsnmpdll::snprint_objid(char* buf, size_t buf_len, const oid* objid, size_t objidlen) {
+    return fsnprint_objid != nullptr ? fsnprint_objid(buf, buf_len, objid, objidlen) : -1;
 }
 
 int tsnmpdll::generate_Ku(const oid* hashtype, u_int hashtype_len, const u_char* p, size_t pplen,

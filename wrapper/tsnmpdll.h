@@ -73,6 +73,13 @@ class tsnmpdll {
     int get_enginetime(const u_char* engineID, u_int engineID_len, u_int* engine_boot,
                        u_int* engine_time, u_int authenticated);
 
+    // MIB files: a folder to search, every module of the folders read, a name or numeric OID
+    // parsed, an OID printed with its MIB name.
+    int add_mibdir(const char* dirname);
+    void read_all_mibs();
+    oid* snmp_parse_oid(const char* input, oid* objid, size_t* objidlen);
+    int snprint_objid(char* buf, size_t buf_len, const oid* objid, size_t objidlen);
+
   private:
     void unload();
     void clearEntryPoints();
@@ -108,6 +115,10 @@ class tsnmpdll {
     int (*fsnmp_sess_read)(void*, fd_set*) = nullptr;
     netsnmp_session* (*fsnmp_sess_session)(void*) = nullptr;
     int (*fget_enginetime)(const u_char*, u_int, u_int*, u_int*, u_int) = nullptr;
+    int (*fadd_mibdir)(const char*) = nullptr;
+    void* (*fread_all_mibs)() = nullptr;
+    oid* (*fsnmp_parse_oid)(const char*, oid*, size_t*) = nullptr;
+    int (*fsnprint_objid)(char*, size_t, const oid*, size_t) = nullptr;
     void (*fsnmp_shutdown)(const char*) = nullptr;
     char* (*fwinsock_startup)() = nullptr;
     void (*fwinsock_cleanup)() = nullptr;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/JsonLineWriter.h"
 #include "app/cli/CliHost.h"
 
 namespace snmpwex::cli {
@@ -32,6 +33,17 @@ void TFleetOutput::DeviceDone(const TDeviceResult& aResult) {
         case TCliCommand::TFleetOutput::foOpenMetrics:
             FMetrics.Add(aResult);
             break;
+        case TCliCommand::TFleetOutput::foJson:
+        case TCliCommand::TFleetOutput::foCsv:
+            // The device's own record comes last, after those of its test.
+            if (!aResult.records.empty()) {
+                const TResultRecord& device = aResult.records.back();
+                FOut << (FKind == TCliCommand::TFleetOutput::foJson
+                             ? TJsonLineWriter::Line(device) + "\n"
+                             : FCsv.Write(device))
+                     << std::flush;
+            }
+            break;
     }
     for (const std::string& error : aResult.errors) {
         FErr << aResult.label << ": " << DisplayableText(error) << "\n";
@@ -44,7 +56,10 @@ void TFleetOutput::DeviceDone(const TDeviceResult& aResult) {
 void TFleetOutput::Finish(double aWallMs) {
     switch (FKind) {
         case TCliCommand::TFleetOutput::foBlocks:
-            // The log lines stay what they are for one device; the warning goes beside them.
+        case TCliCommand::TFleetOutput::foJson:
+        case TCliCommand::TFleetOutput::foCsv:
+            // The log lines and the data stay what they are for one device; the warning goes
+            // beside them.
             for (const std::string& line : FTally.SharedEngineLines()) {
                 FErr << line << "\n";
             }

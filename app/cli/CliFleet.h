@@ -1,9 +1,11 @@
 // snmpwex-cli with --hosts: runs the request against the list's devices and writes each
-// device's block of log lines, its summary line or its OpenMetrics samples.
+// device's block of log lines, its summary line, its OpenMetrics samples or its record as a JSON
+// line or a CSV row.
 #pragma once
 
 #include <ostream>
 
+#include "app/CsvTableWriter.h"
 #include "app/FleetReport.h"
 #include "app/FleetRun.h"
 #include "app/cli/CliOptions.h"
@@ -30,6 +32,7 @@ class TFleetOutput {
     std::ostream& FErr;
     TFleetTally FTally;
     TOpenMetricsReport FMetrics;
+    TCsvTableWriter FCsv;
 };
 
 // Runs the command's request against its devices; aStop is the Ctrl-C of the run. The exit

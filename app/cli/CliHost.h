@@ -4,12 +4,15 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
 
+#include "app/CsvTableWriter.h"
 #include "app/RunnerHost.h"
+#include "app/cli/CliOutput.h"
 
 namespace snmpwex::cli {
 
@@ -22,6 +25,9 @@ enum class TCliFlush {
     // line, and a reader still sees lines promptly.
     cfBatched,
 };
+
+// The MIB name of a numeric OID ("SNMPv2-MIB::sysName.0"), empty when none is known.
+using TOidNamer = std::function<std::string(const std::string& aOid)>;
 
 class TCliHost : public IRunnerHost {
   public:
@@ -38,14 +44,28 @@ class TCliHost : public IRunnerHost {
     void ShowError(const std::string& aTitle, const std::string& aText) override;
     void ProcessEvents() override;
     void FlushOutput() override;
+    void Record(const TResultRecord& aRecord) override;
+
+    // Text by default. aCsvKind: which records make the CSV table (values, or a scan's rows).
+    void SetOutput(TCliOutput aOutput, TRecordKind aCsvKind = TRecordKind::rkValue);
+    // Fills in the "name" of value records; without a namer it stays null.
+    void SetOidNamer(TOidNamer aNamer) { FNamer = std::move(aNamer); }
 
   private:
     void WriteLine(const std::string& aLine);
+    void WriteText(const std::string& aText);
+    void WriteError(const std::string& aText);
+    TResultRecord Named(const TResultRecord& aRecord) const;
+    void WriteQuiet(const TResultRecord& aRecord);
     void FlushWhileDue();
 
     std::ostream& FOut;
     std::ostream& FErr;
     const TCliFlush FFlush;
+    TCliOutput FOutput = TCliOutput::coText;
+    TRecordKind FCsvKind = TRecordKind::rkValue;
+    TCsvTableWriter FCsv;
+    TOidNamer FNamer;
     // Guards the streams and the state below; the flusher thread runs with cfBatched only.
     std::mutex FMutex;
     std::condition_variable FWake;

@@ -98,7 +98,7 @@ class TUserPassPhrases {
 };
 
 TUsageError RefuseWithoutHosts(const QCommandLineParser& aParser, const TCliOptionSet& o) {
-    for (const QCommandLineOption* option : {&o.parallel, &o.shard, &o.format}) {
+    for (const QCommandLineOption* option : {&o.parallel, &o.shard}) {
         if (aParser.isSet(*option)) {
             return "--" + option->names().front().toStdString() + " needs --hosts";
         }
@@ -116,6 +116,11 @@ TUsageError ParseRunOptions(const QCommandLineParser& aParser, const TCliOptionS
     if (aParser.isSet(o.logPackets)) {
         return std::string("--log-packets does not go with --hosts");
     }
+    for (const QCommandLineOption* option : {&o.quiet, &o.plugin}) {
+        if (aParser.isSet(*option)) {
+            return "--" + option->names().front().toStdString() + " does not go with --hosts";
+        }
+    }
     long long number = 0;
     if (aParser.isSet(o.parallel)) {
         if (!ParseCount(aParser.value(o.parallel), 1, kMaxFleetParallel, number)) {
@@ -128,17 +133,19 @@ TUsageError ParseRunOptions(const QCommandLineParser& aParser, const TCliOptionS
         return "--shard must be K/N with N from 1 to " + std::to_string(kMaxShards) +
                " and K from 1 to N: '" + aParser.value(o.shard).toStdString() + "'";
     }
-    if (aParser.isSet(o.format)) {
-        const std::string format = aParser.value(o.format).toLower().toStdString();
-        if (format != "openmetrics") {
-            return "--format must be openmetrics with --hosts: '" + format + "'";
-        }
-        if (aCommand.summary) {
-            return std::string("--summary and --format openmetrics exclude each other");
-        }
-        aCommand.fleetOutput = TCliCommand::TFleetOutput::foOpenMetrics;
+    using TFleetOutput = TCliCommand::TFleetOutput;
+    const std::string format = aParser.value(o.format).toLower().toStdString();
+    if (format != "text" && aCommand.summary) {
+        return "--summary and --format " + format + " exclude each other";
+    }
+    if (format == "openmetrics") {
+        aCommand.fleetOutput = TFleetOutput::foOpenMetrics;
+    } else if (format == "json") {
+        aCommand.fleetOutput = TFleetOutput::foJson;
+    } else if (format == "csv") {
+        aCommand.fleetOutput = TFleetOutput::foCsv;
     } else if (aCommand.summary) {
-        aCommand.fleetOutput = TCliCommand::TFleetOutput::foSummary;
+        aCommand.fleetOutput = TFleetOutput::foSummary;
     }
     return std::nullopt;
 }

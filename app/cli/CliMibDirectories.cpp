@@ -28,8 +28,11 @@ bool MayNeedMibNames(const TRunnerSettings& aSettings) {
     }
 }
 
-void SkipMibFoldersUnlessNeeded(const TRunnerSettings& aSettings) {
-    if (MayNeedMibNames(aSettings) || std::getenv("MIBDIRS") != nullptr) {
+void SkipMibFoldersUnlessNeeded(const TCliCommand& aCommand) {
+    const bool namesShown =
+        aCommand.output == TCliOutput::coJson || aCommand.output == TCliOutput::coCsv;
+    if (MayNeedMibNames(aCommand.settings) || namesShown || !aCommand.mibDirs.empty() ||
+        std::getenv("MIBDIRS") != nullptr) {
         return;
     }
     // Read by every library copy when it starts; the program starts no other process.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/RunnerSettings.h"
+#include "app/cli/CliOptions.h"
 
 namespace snmpwex::cli {
 
@@ -11,7 +12,8 @@ namespace snmpwex::cli {
 bool MayNeedMibNames(const TRunnerSettings& aSettings);
 
 // Starts the SNMP library without MIB folders (an empty MIBDIRS) unless the run may need names
-// or the user set MIBDIRS. Call before the library starts.
-void SkipMibFoldersUnlessNeeded(const TRunnerSettings& aSettings);
+// (also to name the OIDs of JSON and CSV output, or with --mib-dir) or the user set MIBDIRS.
+// Call before the library starts.
+void SkipMibFoldersUnlessNeeded(const TCliCommand& aCommand);
 
 }  // namespace snmpwex::cli

@@ -146,14 +146,44 @@ TCliOptionSet::TCliOptionSet()
             "With --hosts: only every N-th device of the list, starting with the K-th (K from "
             "1 to N), so that N machines share one list.",
             "K/N"),
-      format("format", "With --hosts: openmetrics writes the results as OpenMetrics text.",
-             "FORMAT") {}
+      format("format",
+             "Standard output: text (the log, default), json (one JSON object per value, "
+             "row, event and a last one with the outcome) or csv (a header and one row per "
+             "value; per interface or library entry for the scans); with --hosts one record "
+             "per device, or openmetrics: the results as OpenMetrics text.",
+             "text|json|csv|openmetrics", "text"),
+      quiet("quiet",
+            "Only one 'OID = value' line per value read, without banner and times; errors "
+            "go to standard error."),
+      mibDir("mib-dir",
+             "Also read MIB files from DIR (may be given more than once; MIBDIRS is read "
+             "too). OIDs may be given as MIB names (sysName.0, IF-MIB::ifTable).",
+             "DIR"),
+      plugin("plugin",
+             "Monitoring-plugin mode for uptime, get, counter32, counter64 and interfaces: one "
+             "status line with performance data, exit 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN."),
+      warning(QStringList{"w", "warning"},
+              "With --plugin: WARNING when the value is outside RANGE ([@]start:end, ~ for "
+              "minus infinity; @ alerts inside).",
+              "RANGE"),
+      critical(QStringList{"c", "critical"},
+               "With --plugin: CRITICAL when the value is outside RANGE.", "RANGE"),
+      expect("expect", "With --plugin and get: CRITICAL unless the value is TEXT.", "TEXT"),
+      timeoutState("timeout-state",
+                   "With --plugin: the state of a device that does not answer (default critical).",
+                   "critical|unknown", "critical"),
+      interfaceName("interface",
+                    "With --plugin and interfaces: the state of the interface NAME (name, "
+                    "description, alias or index) is the result.",
+                    "NAME") {}
 
 QList<QCommandLineOption> TCliOptionSet::All() const {
-    return {help,         host,         port,     ipv6,     version, community, auth, priv,
-            authPassFile, privPassFile, context,  timeout,  localIp, force32,   slow, isSigned,
-            singleGet,    useGetNext,   hideType, readAs,   repeat,  count,     bulk, logPackets,
-            check,        summary,      hosts,    parallel, shard,   format};
+    return {help,   host,         port,         ipv6,       version,  community, auth,
+            priv,   authPassFile, privPassFile, context,    timeout,  localIp,   force32,
+            slow,   isSigned,     singleGet,    useGetNext, hideType, readAs,    repeat,
+            count,  bulk,         logPackets,   check,      summary,  hosts,     parallel,
+            shard,  format,       quiet,        mibDir,     plugin,   warning,   critical,
+            expect, timeoutState, interfaceName};
 }
 
 void TCliOptionSet::AddTo(QCommandLineParser& aParser) const {

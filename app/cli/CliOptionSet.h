@@ -45,6 +45,14 @@ struct TCliOptionSet {
     QCommandLineOption parallel;
     QCommandLineOption shard;
     QCommandLineOption format;
+    QCommandLineOption quiet;
+    QCommandLineOption mibDir;
+    QCommandLineOption plugin;
+    QCommandLineOption warning;
+    QCommandLineOption critical;
+    QCommandLineOption expect;
+    QCommandLineOption timeoutState;
+    QCommandLineOption interfaceName;
 
   private:
     QList<QCommandLineOption> All() const;

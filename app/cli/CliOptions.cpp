@@ -278,6 +278,100 @@ TUsageError ParseRepeatAndOutput(const TParsedLine& aLine, TCliCommand& aCommand
     return std::nullopt;
 }
 
+// What standard output carries and where MIB files come from.
+TUsageError ParseOutputFormat(const TParsedLine& aLine, TCliCommand& aCommand) {
+    const TCliOptionSet& o = aLine.options;
+    const std::string word = aLine.Value(o.format).toLower().toStdString();
+    if (word == "text") {
+        aCommand.output = TCliOutput::coText;
+    } else if (word == "json") {
+        aCommand.output = TCliOutput::coJson;
+    } else if (word == "csv") {
+        aCommand.output = TCliOutput::coCsv;
+    } else if (word == "openmetrics") {
+        // The results of a list of devices; ParseHostsOptions takes it from here.
+        if (!aLine.IsSet(o.hosts)) {
+            return std::string("--format openmetrics needs --hosts");
+        }
+    } else {
+        return "--format must be text, json, csv or openmetrics (with --hosts): '" + word + "'";
+    }
+    if (aLine.IsSet(o.quiet)) {
+        if (aCommand.output != TCliOutput::coText) {
+            return "--quiet shortens the text output; it does not go with --format " + word;
+        }
+        aCommand.output = TCliOutput::coQuiet;
+    }
+    for (const QString& folder : aLine.parser.values(o.mibDir)) {
+        if (folder.isEmpty()) {
+            return "--mib-dir needs a folder";
+        }
+        aCommand.mibDirs.push_back(folder.toStdString());
+    }
+    return std::nullopt;
+}
+
+// The monitoring-plugin mode and its thresholds.
+TUsageError ParsePlugin(const TParsedLine& aLine, TCliCommand& aCommand) {
+    const TCliOptionSet& o = aLine.options;
+    aCommand.plugin = aLine.IsSet(o.plugin);
+    const QCommandLineOption* pluginOnly[] = {&o.warning, &o.critical, &o.expect, &o.timeoutState,
+                                              &o.interfaceName};
+    if (!aCommand.plugin) {
+        for (const QCommandLineOption* option : pluginOnly) {
+            if (aLine.IsSet(*option)) {
+                return "--" + option->names().back().toStdString() + " needs --plugin";
+            }
+        }
+        return std::nullopt;
+    }
+    using enum TRequestKind;
+    const TRequestKind request = aCommand.settings.request;
+    if (request != rkUptime && request != rkCustomOid && request != rkCounter32 &&
+        request != rkCounter64 && request != rkScanInterfaces) {
+        return "--plugin takes uptime, get, counter32, counter64 or interfaces, not '" +
+               aCommand.request + "'";
+    }
+    if (aCommand.repeat || aCommand.output != TCliOutput::coText) {
+        return "--plugin writes one status line: no --repeat, --format or --quiet with it";
+    }
+    TPluginOptions& p = aCommand.pluginOptions;
+    for (const auto& [option, range] :
+         {std::pair{&o.warning, &p.warning}, std::pair{&o.critical, &p.critical}}) {
+        if (!aLine.IsSet(*option)) {
+            continue;
+        }
+        const std::string text = aLine.Value(*option).toStdString();
+        *range = TPluginRange::Parse(text);
+        if (!*range) {
+            return "--" + option->names().back().toStdString() +
+                   " must be a range [@]start:end (start at most end, ~ for minus infinity): '" +
+                   text + "'";
+        }
+    }
+    if (aLine.IsSet(o.expect)) {
+        if (request != rkCustomOid) {
+            return "--expect goes with get only";
+        }
+        p.expect = aLine.Value(o.expect).toStdString();
+    }
+    const std::string state = aLine.Value(o.timeoutState).toLower().toStdString();
+    if (state == "critical") {
+        p.timeoutState = TPluginState::psCritical;
+    } else if (state == "unknown") {
+        p.timeoutState = TPluginState::psUnknown;
+    } else {
+        return "--timeout-state must be critical or unknown: '" + state + "'";
+    }
+    if (aLine.IsSet(o.interfaceName)) {
+        if (request != rkScanInterfaces) {
+            return "--interface goes with interfaces only";
+        }
+        p.interfaceName = aLine.Value(o.interfaceName).toStdString();
+    }
+    return std::nullopt;
+}
+
 // The SNMPv3 pass phrases from their files, the environment or the prompt; v1 and v2c take
 // none.
 TUsageError ParsePassPhraseSources(const TParsedLine& aLine, const TSecretInput& aSecrets,
@@ -315,9 +409,46 @@ TUsageError ParsePassPhraseSources(const TParsedLine& aLine, const TSecretInput&
     return std::nullopt;
 }
 
+// In the monitoring-plugin mode a usage error is an UNKNOWN status line on standard output.
+TCliParseResult PluginUsage(const std::string& aMessage) {
+    TCliParseResult result;
+    result.exitCode = static_cast<int>(TPluginState::psUnknown);
+    result.out =
+        TPluginResult{TPluginState::psUnknown, "usage: " + aMessage, {}}.StatusLine() + "\n";
+    return result;
+}
+
+bool AsksForPluginMode(const QStringList& aArguments) {
+    for (qsizetype i = 1; i < aArguments.size() && aArguments[i] != "--"; ++i) {
+        if (aArguments[i] == "--plugin" || aArguments[i] == "-plugin") {
+            return true;
+        }
+    }
+    return false;
+}
+
+TCliParseResult ParseCommandLineSteps(const QStringList& aArguments, const TSecretInput& aSecrets);
+
 }  // namespace
 
 TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInput& aSecrets) {
+    TCliParseResult result = ParseCommandLineSteps(aArguments, aSecrets);
+    if (result.exitCode == kExitUsage && AsksForPluginMode(aArguments)) {
+        // The message without the program name and the hint at --help.
+        std::string message = result.err;
+        const std::string prefix = "snmpwex-cli: ";
+        if (message.starts_with(prefix)) {
+            message.erase(0, prefix.size());
+        }
+        message = message.substr(0, message.find('\n'));
+        return PluginUsage(message);
+    }
+    return result;
+}
+
+namespace {
+
+TCliParseResult ParseCommandLineSteps(const QStringList& aArguments, const TSecretInput& aSecrets) {
     if (TUsageError error = RefusePassPhraseOptions(aArguments)) {
         return Usage(*error);
     }
@@ -350,6 +481,8 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
         [&] { return ParseSecurity(line, s); },
         [&] { return ParseReading(line, s); },
         [&] { return ParseRepeatAndOutput(line, command); },
+        [&] { return ParseOutputFormat(line, command); },
+        [&] { return ParsePlugin(line, command); },
         [&] { return ParsePassPhraseSources(line, aSecrets, s); },
         [&] { return ParseHostsOptions(parser, options, aSecrets, command); },
     };
@@ -362,6 +495,8 @@ TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInp
     result.command = std::move(command);
     return result;
 }
+
+}  // namespace
 
 QStringList CliOptionNames() {
     return TCliOptionSet().Names();

@@ -11,7 +11,9 @@
 #include <QStringList>
 
 #include "app/FleetRun.h"
+#include "app/PluginCheck.h"
 #include "app/RunnerSettings.h"
+#include "app/cli/CliOutput.h"
 
 namespace snmpwex::cli {
 
@@ -21,6 +23,8 @@ inline constexpr int kExitTestError = 1;
 inline constexpr int kExitUsage = 2;
 // With --check: the test ran to its end, but a read in it failed.
 inline constexpr int kExitReadFailed = 3;
+// With --plugin the exit statuses are the plugin guidelines' 0 to 3 (TPluginState); a usage
+// error is UNKNOWN.
 
 // The most a pass-phrase file may hold; Net-SNMP takes pass phrases of up to 1 KiB, and a
 // longer file is no pass phrase (or a device file that never ends).
@@ -63,10 +67,17 @@ struct TCliCommand {
     std::vector<TFleetDevice> devices;
     // --parallel: requests in flight at once.
     int parallel = kDefaultFleetParallel;
-    // How a run against a list writes its results. Internal to the list's outputs; the other
-    // values of --format map onto the records of each device.
-    enum class TFleetOutput { foBlocks, foSummary, foOpenMetrics };
+    // How a run against a list writes its results: each device's block, its summary line, the
+    // OpenMetrics text, or each device's record as a JSON line or a CSV row.
+    enum class TFleetOutput { foBlocks, foSummary, foOpenMetrics, foJson, foCsv };
     TFleetOutput fleetOutput = TFleetOutput::foBlocks;
+    // --format and --quiet.
+    TCliOutput output = TCliOutput::coText;
+    // --mib-dir, in the order given: folders of MIB files searched before the standard ones.
+    std::vector<std::string> mibDirs;
+    // --plugin: one status line and the plugin guidelines' exit status.
+    bool plugin = false;
+    TPluginOptions pluginOptions;
 };
 
 struct TCliParseResult {

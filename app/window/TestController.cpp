@@ -4,6 +4,7 @@
 
 #include <QMetaObject>
 
+#include "app/MibNameResolver.h"
 #include "app/PacketLog.h"
 
 namespace snmpwex::window {
@@ -16,6 +17,9 @@ TTestController::TTestController(IRunnerHost& aHost, std::function<TRunnerSettin
       FRunner(std::make_unique<TRunner>(aHost)),
       FWorker(std::make_unique<QObject>()) {
     FRunner->SetReadHooks(TPacketLog::Hooks(std::make_shared<TPacketLog>()));
+    // MIB names in the OID fields; the MIB files are read at the first name, on the test's
+    // thread, never at start-up.
+    FRunner->SetOidResolver(MibNameResolver());
     FThread.setObjectName(QStringLiteral("snmpwex test"));
     FWorker->moveToThread(&FThread);
     FThread.start();

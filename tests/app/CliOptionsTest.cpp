@@ -346,12 +346,77 @@ TEST(CliOptions, UsageErrorsExitWithTwoAndSayWhy) {
         {{"--host", "h", "--bulk=", "walk", "1"}, "--bulk must be a number"},
         {{"--host", "h", "--bulk=many", "walk", "1"}, "--bulk must be a number"},
         {{"--host", "h", "--bulk", "10", "walk", "1"}, "unknown request '10'"},
+        {{"--host", "h", "--format", "xml", "uptime"}, "--format must be text, json or csv"},
+        {{"--host", "h", "--format", "json", "--quiet", "uptime"}, "--quiet"},
+        {{"--host", "h", "--mib-dir", "", "get", "sysName.0"}, "--mib-dir needs a folder"},
+        {{"--host", "h", "-w", "10", "uptime"}, "--warning needs --plugin"},
+        {{"--host", "h", "--expect", "up", "get", "1.3"}, "--expect needs --plugin"},
     };
     for (const auto& [args, why] : cases) {
         const TCliParseResult r = Parse(args);
         EXPECT_FALSE(r.command) << ::testing::PrintToString(args);
         EXPECT_EQ(r.exitCode, kExitUsage) << ::testing::PrintToString(args);
         EXPECT_NE(r.err.find(why), std::string::npos) << ::testing::PrintToString(args) << r.err;
+    }
+}
+
+// Output formats and MIB folders reach the command; text is the default.
+TEST(CliOptions, OutputFormatsAndMibFolders) {
+    struct Case {
+        std::vector<std::string> args;
+        TCliOutput output;
+        std::vector<std::string> mibDirs;
+    };
+    const std::vector<Case> cases{
+        {{"uptime"}, TCliOutput::coText, {}},
+        {{"--format", "text", "uptime"}, TCliOutput::coText, {}},
+        {{"--format", "JSON", "uptime"}, TCliOutput::coJson, {}},
+        {{"--format=csv", "walk", "1.3"}, TCliOutput::coCsv, {}},
+        {{"--quiet", "get", "1.3"}, TCliOutput::coQuiet, {}},
+        {{"--mib-dir", "/a", "--mib-dir=/b c", "get", "sysName.0"},
+         TCliOutput::coText,
+         {"/a", "/b c"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--host", "h"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const TCliParseResult r = Parse(args);
+        ASSERT_TRUE(r.command) << ::testing::PrintToString(args) << r.err;
+        EXPECT_EQ(r.command->output, c.output) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.command->mibDirs, c.mibDirs);
+    }
+}
+
+// With --plugin every usage error is an UNKNOWN status line on standard output, exit 3.
+TEST(CliOptions, PluginModeOptionsAndItsUsageErrors) {
+    const TCliParseResult ok = Parse({"--plugin", "--host", "h", "-w", "@10:20", "--critical",
+                                      "~:30", "--timeout-state", "unknown", "uptime"});
+    ASSERT_TRUE(ok.command) << ok.out << ok.err;
+    EXPECT_TRUE(ok.command->plugin);
+    ASSERT_TRUE(ok.command->pluginOptions.warning && ok.command->pluginOptions.critical);
+    EXPECT_TRUE(ok.command->pluginOptions.warning->inside);
+    EXPECT_TRUE(ok.command->pluginOptions.critical->startInfinite);
+    EXPECT_EQ(ok.command->pluginOptions.timeoutState, TPluginState::psUnknown);
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"--plugin", "--host", "h", "-w", "20:10", "uptime"}, "--warning must be a range"},
+        {{"--plugin", "--host", "h", "-c", "x", "uptime"}, "--critical must be a range"},
+        {{"--plugin", "--host", "h", "walk", "1.3"}, "--plugin takes uptime"},
+        {{"--plugin", "--host", "h", "--format", "json", "uptime"}, "one status line"},
+        {{"--plugin", "--host", "h", "--expect", "x", "uptime"}, "--expect goes with get"},
+        {{"--plugin", "--host", "h", "--interface", "x", "uptime"}, "--interface goes with"},
+        {{"--plugin", "--host", "h", "--timeout-state", "ok", "uptime"}, "--timeout-state"},
+        {{"--plugin", "uptime"}, "--host is required"},
+        {{"--plugin", "--host", "h", "--bogus", "uptime"}, "bogus"},
+    };
+    const std::regex statusLine(R"(SNMP UNKNOWN - usage: [^|\n]*\n)");
+    for (const auto& [args, why] : cases) {
+        const TCliParseResult r = Parse(args);
+        EXPECT_FALSE(r.command) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.exitCode, 3) << ::testing::PrintToString(args);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(std::regex_match(r.out, statusLine)) << r.out;
+        EXPECT_NE(r.out.find(why), std::string::npos) << ::testing::PrintToString(args) << r.out;
     }
 }
 
@@ -552,6 +617,51 @@ TEST(CliHost, LinesGoToStandardOutputAndErrorsToStandardError) {
     EXPECT_EQ(out.str(), "plain\n2026-01-02 03:04:05 (0 ms) : timed\nmac " +
                              std::string("\x00\x1b", 2) + "\xEF\xBF\xBD\xEF\xBF\xBD end\n");
     EXPECT_EQ(err.str(), "Empty OID: Please enter a valid OID in 'Walk'.\n");
+}
+
+// In the data formats the log lines give way to the records; quiet text is one line per value
+// with failures on standard error.
+TEST(CliHost, RecordsInEveryOutputForm) {
+    TResultRecord value(TRecordKind::rkValue);
+    value.Text("oid", "1.3.6.1.2.1.1.5.0").Text("type", "OCTET STRING").Text("value", "a,b\"c");
+    TResultRecord failed(TRecordKind::rkValue);
+    failed.Text("oid", "1.3.6.9").Null("type").Null("value").Text("error", "Timeout");
+    const TResultRecord outcome = TResultRecord(TRecordKind::rkOutcome).Bool("ok", false);
+    struct Case {
+        TCliOutput output;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases{
+        {TCliOutput::coText, "log\n", ""},
+        {TCliOutput::coQuiet, "1.3.6.1.2.1.1.5.0 = a,b\"c\n", "1.3.6.9: Timeout\n"},
+        {TCliOutput::coJson,
+         "{\"oid\":\"1.3.6.1.2.1.1.5.0\",\"name\":\"NAME-OF-1.3.6.1.2.1.1.5.0\",\"type\":\"OCTET "
+         "STRING\",\"value\":\"a,b\\\"c\"}\n{\"oid\":\"1.3.6.9\",\"name\":null,\"type\":null,"
+         "\"value\":null,\"error\":\"Timeout\"}\n{\"ok\":false}\n",
+         ""},
+        {TCliOutput::coCsv,
+         "oid,name,type,value\r\n1.3.6.1.2.1.1.5.0,NAME-OF-1.3.6.1.2.1.1.5.0,OCTET "
+         "STRING,\"a,b\"\"c\"\r\n1.3.6.9,,,\r\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        {
+            TCliHost host(out, err);
+            host.SetOutput(c.output);
+            host.SetOidNamer([](const std::string& aOid) {
+                return aOid == "1.3.6.9" ? std::string() : "NAME-OF-" + aOid;
+            });
+            host.AppendTimedLine("log");
+            host.Record(value);
+            host.Record(failed);
+            host.Record(outcome);
+        }
+        EXPECT_EQ(out.str(), c.out) << static_cast<int>(c.output);
+        EXPECT_EQ(err.str(), c.err) << static_cast<int>(c.output);
+    }
 }
 
 // Keeps apart what was written and what was handed on (flushed), and counts the flushes.

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "tests/app/RunnerTestSupport.h"
 #include "tests/app/ScanTestSupport.h"
 #include "tests/support/Process.h"
+#include "tests/support/SilentUdpPort.h"
 #include "tests/support/SnmpAgent.h"
 
 namespace snmpwex {
@@ -124,9 +126,9 @@ TEST_F(CliProcessTest, ExitStatusTellsHowTheTestEnded) {
     const std::string cli = SNMPWEX_CLI_PATH;
     const std::vector<Case> cases{
         {Device({"walk", "1.3.6.1.4.1.99999.1"}), 0, "", "= \"fixed string value\""},
-        {Device({"get", "abc"}), 0, "", "Value: Error converting OID (SNMP error # -2007)"},
-        {Device({"walk", "abc"}), 0, "",
-         " : Error: Error converting OID (SNMP error # -2007): abc\n"},
+        // A text that is neither a numeric OID nor a MIB name is refused before the test.
+        {Device({"get", "abc"}), 2, "unknown OID name 'abc'", ""},
+        {Device({"walk", "abc"}), 2, "unknown OID name 'abc'", ""},
         {{cli, "--host", "  ", "uptime"},
          1,
          "Empty device address: Please enter a valid address in 'Device IP'.",
@@ -153,6 +155,168 @@ TEST_F(CliProcessTest, ExitStatusTellsHowTheTestEnded) {
         EXPECT_EQ(r.out.find("pw-on-argv"), std::string::npos);
         EXPECT_EQ(r.err.find("pw-on-argv"), std::string::npos);
     }
+}
+
+// MIB names where an OID goes: plain, module-qualified, with an index, a subtree; the log shows
+// the numeric OID; an unknown name is a usage error naming it, and nothing is run.
+TEST_F(CliProcessTest, MibNamesAsOids) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;  // in standard output
+        std::string err;  // in standard error
+    };
+    const std::string sysName(test::kSysName);
+    const std::vector<Case> cases{
+        {{"get", "sysName.0"}, 0, ": sysName.0 = 1.3.6.1.2.1.1.5.0\n", ""},
+        {{"get", "SNMPv2-MIB::sysName.0"}, 0, "Value: " + sysName, ""},
+        {{"get", "IF-MIB::ifDescr.1"}, 0, ": IF-MIB::ifDescr.1 = 1.3.6.1.2.1.2.2.1.2.1\n", ""},
+        {{"get", "DISMAN-EVENT-MIB::sysUpTimeInstance"}, 0, "= 1.3.6.1.2.1.1.3.0\n", ""},
+        {{"walk", "system"}, 0, "1.3.6.1.2.1.1.5.0 = \"" + sysName + "\"", ""},
+        {{"walk", "IF-MIB::ifTable"}, 0, ": IF-MIB::ifTable = 1.3.6.1.2.1.2.2\n", ""},
+        {{"--quiet", "get", "sysName.0"}, 0, "1.3.6.1.2.1.1.5.0 = " + sysName + "\n", ""},
+        {{"get", "sysNmae.0"}, 2, "", "unknown OID name 'sysNmae.0'"},
+        {{"walk", "IF-MIB::noSuchThing"}, 2, "", "unknown OID name 'IF-MIB::noSuchThing'"},
+        {{"get", "NO-SUCH-MIB::sysName.0"}, 2, "", "unknown OID name 'NO-SUCH-MIB::sysName.0'"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Run(Device(c.args));
+        const std::string shown = ::testing::PrintToString(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << shown << "\n" << r.out << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << shown << "\n" << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << shown << "\n" << r.err;
+        if (c.exitCode == 2) {
+            EXPECT_EQ(r.out, "") << shown;
+        }
+    }
+}
+
+// A vendor's MIB folder given with --mib-dir (or MIBDIRS) names OIDs below its module.
+TEST_F(CliProcessTest, MibDirAddsVendorNames) {
+    const std::filesystem::path folder = data_ / "vendor-mibs";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "WEX-TEST-MIB.txt")
+        << "WEX-TEST-MIB DEFINITIONS ::= BEGIN\n"
+           "IMPORTS enterprises FROM SNMPv2-SMI;\n"
+           "wexTest OBJECT IDENTIFIER ::= { enterprises 99999 }\n"
+           "wexFixed OBJECT IDENTIFIER ::= { wexTest 1 }\n"
+           "wexFixedString OBJECT IDENTIFIER ::= { wexFixed 2 }\n"
+           "END\n";
+    const ProcessResult byOption = Run(
+        Device({"--mib-dir", folder.string(), "--quiet", "get", "WEX-TEST-MIB::wexFixedString.0"}));
+    EXPECT_EQ(byOption.exitCode, 0) << byOption.err;
+    EXPECT_EQ(byOption.out, "1.3.6.1.4.1.99999.1.2.0 = fixed string value\n");
+    const ProcessResult byVariable =
+        Run(Device({"--quiet", "get", "wexFixedString.0"}), {"MIBDIRS=" + folder.string()});
+    EXPECT_EQ(byVariable.exitCode, 0) << byVariable.err;
+    EXPECT_EQ(byVariable.out, byOption.out);
+    const ProcessResult without = Run(Device({"--quiet", "get", "wexFixedString.0"}));
+    EXPECT_EQ(without.exitCode, 2);
+    // JSON output names the OID by the vendor's MIB.
+    const ProcessResult json = Run(Device(
+        {"--mib-dir", folder.string(), "--format", "json", "get", "1.3.6.1.4.1.99999.1.2.0"}));
+    EXPECT_NE(json.out.find("\"name\":\"WEX-TEST-MIB::wexFixedString.0\""), std::string::npos)
+        << json.out;
+}
+
+// --format json / csv and --quiet from the program: whole lines, the names filled in, nothing
+// of the text log; a failed read is data, not a log line.
+TEST_F(CliProcessTest, MachineReadableOutput) {
+    const ProcessResult json = Run(Device({"--format", "json", "get", "1.3.6.1.2.1.1.5.0"}));
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    const std::vector<std::string> lines = Lines(json.out);
+    ASSERT_EQ(lines.size(), 2U) << json.out;
+    const std::regex value(
+        R"(\{"record":"value","time":"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{3}[+-][0-9]{2}:[0-9]{2}",)"
+        R"("device":"127\.0\.0\.1","request":"get","oid":"1\.3\.6\.1\.2\.1\.1\.5\.0",)"
+        R"("name":"SNMPv2-MIB::sysName\.0","type":"OCTET STRING","value":"snmpwex-agent",)"
+        R"("hex":"73-6E-6D-70-77-65-78-2D-61-67-65-6E-74","error_code":null,"error":null\})");
+    EXPECT_TRUE(std::regex_match(lines[0], value)) << lines[0];
+    EXPECT_TRUE(std::regex_match(
+        lines[1],
+        std::regex(
+            R"(\{"record":"outcome",.*"ok":true,"failed_reads":0,"canceled":false,"elapsed_ms":[0-9]+\})")))
+        << lines[1];
+
+    const ProcessResult csv = Run(Device({"--format", "csv", "walk", "1.3.6.1.4.1.99999.1"}));
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_TRUE(csv.out.starts_with(
+        "record,time,device,request,oid,name,type,value,hex,error_code,error\r\n"))
+        << csv.out;
+    EXPECT_NE(csv.out.find(",127.0.0.1,walk,1.3.6.1.4.1.99999.1.1.0,"), std::string::npos)
+        << csv.out;
+    EXPECT_NE(csv.out.find(",1.3.6.1.4.1.99999.1.2.0,SNMPv2-SMI::enterprises.99999.1.2.0,OCTET "
+                           "STRING,fixed string value,"),
+              std::string::npos)
+        << csv.out;
+
+    const ProcessResult missing = Run(Device({"--quiet", "get", "1.3.6.1.4.1.99999.1.99.0"}));
+    EXPECT_EQ(missing.out, "");
+    EXPECT_TRUE(missing.err.starts_with("1.3.6.1.4.1.99999.1.99.0: ")) << missing.err;
+}
+
+// --plugin from the program: exactly one status line and the guidelines' exit status.
+TEST_F(CliProcessTest, PluginModeStatusLinesAndExitStatuses) {
+    const std::regex statusLine(
+        R"(SNMP (OK|WARNING|CRITICAL|UNKNOWN) - [^|\n]*( \| ('[^']+'=-?[0-9.]+(s|c|%|B|KB|MB|TB)?(;[-0-9.:~@]*){0,4} ?)+)?\n)");
+    const test::SilentUdpPort silentDevice;
+    const std::string silent = std::to_string(silentDevice.port());
+    const std::string cli = SNMPWEX_CLI_PATH;
+    struct Case {
+        std::vector<std::string> argv;
+        int exitCode;
+        std::string starts;
+    };
+    const auto plugin = [&](std::vector<std::string> aArgs) {
+        std::vector<std::string> argv = Device({"--plugin"});
+        argv.insert(argv.end(), aArgs.begin(), aArgs.end());
+        return argv;
+    };
+    const std::vector<Case> cases{
+        {plugin({"uptime"}), 0, "SNMP OK - uptime "},
+        // A freshly started agent has been up for less than an hour.
+        {plugin({"-w", "3600:", "uptime"}), 1, "SNMP WARNING - uptime "},
+        {plugin({"-w", "3600:", "-c", "3000:", "uptime"}), 2, "SNMP CRITICAL - uptime "},
+        {plugin({"-c", "@0:4294967295", "get", "1.3.6.1.4.1.99999.1.4.0"}), 2,
+         "SNMP CRITICAL - 1.3.6.1.4.1.99999.1.4.0 = 4294967295"},
+        {plugin({"-w", "~:0", "get", "1.3.6.1.4.1.99999.1.1.0"}), 0, "SNMP OK - "},
+        {plugin({"--expect", "fixed string value", "get", "1.3.6.1.4.1.99999.1.2.0"}), 0,
+         "SNMP OK - "},
+        {plugin({"--expect", "other", "get", "1.3.6.1.4.1.99999.1.2.0"}), 2, "SNMP CRITICAL - "},
+        {plugin({"get", "sysNmae.0"}), 3, "SNMP UNKNOWN - usage: unknown OID name"},
+        {plugin({"-w", "5:1", "uptime"}), 3, "SNMP UNKNOWN - usage: --warning"},
+        {plugin({"walk", "1.3"}), 3, "SNMP UNKNOWN - usage: --plugin takes"},
+        {plugin({"interfaces"}), 0, "SNMP OK - "},
+        {plugin({"--interface", "lo", "interfaces"}), 0, "SNMP OK - interface lo"},
+        {plugin({"--interface", "no-such-if", "interfaces"}), 3, "SNMP UNKNOWN - no interface"},
+        {{cli, "--plugin", "--host", "127.0.0.1", "--port", silent, "--timeout", "1", "uptime"},
+         2,
+         "SNMP CRITICAL - "},
+        {{cli, "--plugin", "--host", "127.0.0.1", "--port", silent, "--timeout", "1",
+          "--timeout-state", "unknown", "uptime"},
+         3,
+         "SNMP UNKNOWN - "},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Run(c.argv);
+        const std::string shown = ::testing::PrintToString(c.argv);
+        EXPECT_EQ(r.exitCode, c.exitCode) << shown << "\n" << r.out << r.err;
+        EXPECT_TRUE(std::regex_match(r.out, statusLine)) << shown << "\n" << r.out;
+        EXPECT_TRUE(r.out.starts_with(c.starts)) << shown << "\n" << r.out;
+        EXPECT_EQ(r.err, "") << shown;
+    }
+    // Counters: the first run keeps the reading, the second gives rates.
+    const ProcessResult first = Run(plugin({"counter64", "1"}));
+    EXPECT_EQ(first.exitCode, 0) << first.out;
+    EXPECT_NE(first.out.find("first reading kept"), std::string::npos) << first.out;
+    std::this_thread::sleep_for(1100ms);
+    const ProcessResult second = Run(plugin({"-c", "~:1000000000000", "counter64", "1"}));
+    EXPECT_EQ(second.exitCode, 0) << second.out;
+    EXPECT_TRUE(std::regex_search(
+        second.out, std::regex(R"( \| 'in_bps'=[0-9.]+;;~:1000000000000;0 'out_bps'=)")))
+        << second.out;
+    EXPECT_TRUE(std::filesystem::exists(data_ / "snmpwex" / "plugin-counters.txt") ||
+                std::filesystem::exists(data_ / "plugin-counters.txt"));
 }
 
 // Request kinds whose branch the runner does not have yet are refused before anything runs.

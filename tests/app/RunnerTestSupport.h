@@ -26,12 +26,14 @@ class RecordingHost : public IRunnerHost {
     void ProcessEvents() override { ++pumps; }
     void RunningChanged(bool aRunning) override { running.push_back(aRunning); }
     void Progress(const TRunnerProgress& aProgress) override { progress.push_back(aProgress); }
+    void Record(const TResultRecord& aRecord) override { records.push_back(aRecord); }
 
     std::vector<std::string> lines;
     std::vector<std::string> rawTimed;  // timed lines as received, prefix included
     std::vector<std::string> errors;
     std::vector<bool> running;
     std::vector<TRunnerProgress> progress;
+    std::vector<TResultRecord> records;
     int pumps = 0;
     // Sees every line as recorded, on the runner's thread (to press Stop at a given line).
     std::function<void(const std::string& aRecorded)> onLine;

@@ -153,6 +153,9 @@ const std::vector<std::string> kGoldenTail{
     Literal("T: SNMP Datatype: ASN_OCTET_STR"),
     Literal("T: value: snmpwex-agent"),
     Literal("T: Get = 1.3.6.1.2.1.1.5.0"),
+    // A command word in another case is no command: shown, and told as such.
+    Literal("T: Warning: Line 3 is no command and was not run: commands are get=OID, walk=OID, "
+            "multiget=OID,OID,... and sleep=MILLISECONDS"),
     Literal("T: sleep = -5: Range check error: sleep time -5 is negative"),
     Literal("T: oid: 1.3.6.1.4.1.99999.1.2.0"),
     Literal("T: SNMP Datatype: ASN_OCTET_STR"),

@@ -240,11 +240,48 @@ TEST_F(ScriptLinesTest, TextLinesSleepsAndLineErrors) {
     ExpectTranscript(
         host.lines,
         {"P: -+ New Test -+", HeaderPattern(), "T: Device: 192\\.0\\.2\\.1", "T: SNMP v2c",
-         "T: Scan Script: lines\\.txt", "T: Sleep = 500", "T: =abc", "T: no equals sign",
+         "T: Scan Script: lines\\.txt", "T: Sleep = 500",
+         Literal("T: Warning: Line 1 is no command and was not run: commands are get=OID, "
+                 "walk=OID, multiget=OID,OID,... and sleep=MILLISECONDS"),
+         "T: =abc", "T: no equals sign",
          "T: ", Literal("T: sleep = -5: Range check error: sleep time -5 is negative"),
          "T: other = 1", "T:  = 2", "T: end", "P: "});
     // "Sleep" is not "sleep"; "x" and a number beyond 32 bits wait 100 ms.
     EXPECT_EQ(slept, (std::vector<long long>{100, 250, 7, 100}));
+}
+
+// Text lines are shown as they are; those that look like a command with a typo get a warning
+// with their line number, other text does not.
+TEST(ScriptFile, MistypedCommandsAreToldFromText) {
+    struct Case {
+        const char* line;
+        bool mistyped;
+    };
+    const Case cases[] = {
+        {"gte=1.3.6.1.2.1.1.5.0", true},
+        {"Get = 1.3.6", true},
+        {"get 1.3.6.1", true},
+        {"walk: 1.3.6", true},
+        {"wlk=1.3", true},
+        {"mulitget=1.3,1.4", true},
+        {"multigett=1.3", true},
+        {"Sleep=100", true},
+        {"slep 100", true},
+        {"  WALK .1.3.6", true},
+        {"get the uptime", false},
+        {"walk system", false},
+        {"Interface counters", false},
+        {"--- part 2 ---", false},
+        {"", false},
+        {"gets", false},
+        {"other = 1", false},
+        {"target=1.3", false},
+        {"g=1.3", false},
+        {"walking: 1.3", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LooksLikeMistypedCommand(c.line), c.mistyped) << c.line;
+    }
 }
 
 // A person who presses Stop does not wait out a sleep of days; the script goes on to its end,

@@ -581,6 +581,48 @@ TEST_F(WindowAgentTest, BadInputGivesTheDialogOrLogLineAndTheWindowCarriesOn) {
     }
 }
 
+// MIB names typed into the OID fields: the log shows the numeric OID a name became; an
+// unknown name gets the conversion error line naming it, and the window carries on.
+TEST_F(WindowAgentTest, OidFieldsTakeMibNames) {
+    struct Case {
+        TRequestKind kind;
+        const char* typed;
+        std::vector<std::string> lines;  // lines the log must hold, each once
+    };
+    const std::string sysName = "T: Value: " + std::string(snmpwex::test::kSysName);
+    const std::vector<Case> cases{
+        {TRequestKind::rkCustomOid, "sysName.0", {"T: sysName.0 = 1.3.6.1.2.1.1.5.0", sysName}},
+        {TRequestKind::rkCustomOid,
+         "SNMPv2-MIB::sysName.0",
+         {"T: SNMPv2-MIB::sysName.0 = 1.3.6.1.2.1.1.5.0", sysName}},
+        {TRequestKind::rkCustomOid, ".1.3.6.1.2.1.1.5.0", {sysName}},
+        {TRequestKind::rkWalk,
+         "system",
+         {"T: system = 1.3.6.1.2.1.1", "T: 1.3.6.1.2.1.1.5.0 = \"" +
+                                           std::string(snmpwex::test::kSysName) +
+                                           "\" [ASN_OCTET_STR]"}},
+        {TRequestKind::rkCustomOid,
+         "sysNmae.0",
+         {"T: Error converting OID (SNMP error # -2007): unknown MIB name sysNmae.0"}},
+        {TRequestKind::rkWalk,
+         "IF-MIB::ifNoSuchColumn",
+         {"T: Error converting OID (SNMP error # -2007): unknown MIB name IF-MIB::ifNoSuchColumn"}},
+    };
+    // The MIB folder the program finds beside itself; this test program lies elsewhere.
+    ::setenv("MIBDIRS", SNMPWEX_MIB_SOURCE_DIR, 1);
+    for (const Case& c : cases) {
+        ShownWindow w(Device(c.kind == TRequestKind::rkWalk ? kWalk : kCustomOid));
+        test::TypeInto(w.controls().Request(c.kind).text, QString::fromUtf8(c.typed));
+        ASSERT_TRUE(w.RunTest()) << c.typed;
+        const std::vector<std::string> lines = w.MaskedLog();
+        for (const std::string& line : c.lines) {
+            EXPECT_EQ(CountLines(lines, line), 1) << c.typed << ": " << line << "\n"
+                                                  << ::testing::PrintToString(lines);
+        }
+        EXPECT_TRUE(w.dialogs().errors.empty()) << c.typed;
+    }
+}
+
 // "Diagnose SNMPv3" with the wrong authentication algorithm names the right one; the uptime read
 // with the right one in the same window then works: no try left a key or user behind.
 TEST_F(WindowAgentTest, DiagnosisOfAWrongAlgorithmThenTheRightSettingsWork) {

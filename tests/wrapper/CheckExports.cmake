@@ -13,7 +13,8 @@ foreach(name IN ITEMS debug_register_tokens generate_Ku netsnmp_ds_set_boolean
         netsnmp_ds_set_string netsnmp_free read_objid snmp_add_null_var snmp_enable_filelog
         snmp_error snmp_free_pdu snmp_pdu_create snmp_sess_close snmp_sess_error snmp_sess_init
         snmp_sess_open snmp_sess_synch_response snmp_set_do_debugging snmp_sess_send
-        snmp_sess_select_info snmp_sess_read snmp_sess_session get_enginetime)
+        snmp_sess_select_info snmp_sess_read snmp_sess_session get_enginetime add_mibdir
+        read_all_mibs snmp_parse_oid snprint_objid)
   # One '@': a hidden version, so that loaded copies never bind to these.
   list(APPEND expected ${name}@HALVERNSNMPWRAPPER_NETSNMP_1.0)
 endforeach()
