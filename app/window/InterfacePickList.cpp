@@ -20,7 +20,7 @@ TInterfacePickList::TInterfacePickList(QSpinBox& aSpin, QWidget* aParent)
     setMinimumContentsLength(kShownChars);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     view()->setMinimumWidth(kPopupWidth);
-    setPlaceholderText(tr("Scan Interfaces to pick"));
+    setPlaceholderText(tr("(no scan yet)"));
     setToolTip(tr("The interfaces of the last interface scan"));
     setEnabled(false);
     connect(this, &QComboBox::activated, this, [this](int aEntry) {
@@ -53,7 +53,7 @@ void TInterfacePickList::Refill() {
         addItem(text, QVariant(static_cast<int>(choice.index)));
     }
     setEnabled(count() > 0);
-    setPlaceholderText(count() > 0 ? tr("Pick an interface") : tr("Scan Interfaces to pick"));
+    setPlaceholderText(count() > 0 ? tr("(pick one)") : tr("(no scan yet)"));
     ShowSpinValue();
 }
 

@@ -411,11 +411,13 @@ void TMainWindow::OnTestStarting(const TRunnerSettings& aSettings) {
 
 void TMainWindow::OnRecords(const std::vector<TArrivedRecord>& aRecords) {
     FInterfaces->AddRecords(aRecords);
+    std::vector<TTrafficRound> rounds;
     for (const TArrivedRecord& record : aRecords) {
-        if (const std::optional<TTrafficRound> round = TTrafficRound::Of(record)) {
-            FControls.traffic->AddRound(*round);
+        if (std::optional<TTrafficRound> round = TTrafficRound::Of(record)) {
+            rounds.push_back(std::move(*round));
         }
     }
+    FControls.traffic->AddRounds(rounds);
 }
 
 void TMainWindow::SaveLog() {

@@ -140,12 +140,12 @@ void TTrafficChart::Clear() {
     FLineOpen = {false, false};
     FIndex.reset();
     FScale = 0;
-    Rescale();
+    ChooseUnit();
     UpdateAxes();
     FChart->setTitle(FSubject.toHtmlEscaped());
 }
 
-QLineSeries* TTrafficChart::NewLine(TDirection aDirection) {
+QLineSeries* TTrafficChart::NewSeries(TDirection aDirection) {
     auto* series = new QLineSeries();
     series->setPen(QPen(LineColour(aDirection), 2));
     series->setMarkerSize(kPointSize);
@@ -162,17 +162,33 @@ bool TTrafficChart::HasRate() const {
     return !FLines[dirIn].empty() || !FLines[dirOut].empty();
 }
 
-void TTrafficChart::AddRound(const TTrafficRound& aRound) {
-    // Another interface's rounds begin a chart of their own.
-    if (aRound.index && FIndex && *aRound.index != *FIndex) {
-        Clear();
+void TTrafficChart::AddRounds(const std::vector<TTrafficRound>& aRounds) {
+    if (aRounds.empty()) {
+        return;
     }
+    const bool hadRate = HasRate();
+    for (const TTrafficRound& round : aRounds) {
+        // Another interface's rounds begin a chart of their own.
+        if (round.index && FIndex && *round.index != *FIndex) {
+            Clear();
+        }
+        Keep(round);
+    }
+    Draw();
+    UpdateAxes();
+    UpdateTitle(aRounds.back());
+    if (!hadRate && HasRate()) {
+        emit ratesStarted();
+    }
+}
+
+// A round follows the last one unless a round between them never came or the numbers started
+// again (a new repeat); a direction's line goes on only through rounds that follow and have
+// its rate.
+void TTrafficChart::Keep(const TTrafficRound& aRound) {
     if (aRound.index) {
         FIndex = aRound.index;
     }
-    const bool hadRate = HasRate();
-    // A round follows the last one unless a round between them never came or the numbers
-    // started again (a new repeat).
     const bool follows = !FRounds.empty() && (!aRound.round || !FRounds.back().number ||
                                               *aRound.round == *FRounds.back().number + 1);
     TKeptRound kept;
@@ -180,56 +196,71 @@ void TTrafficChart::AddRound(const TTrafficRound& aRound) {
     kept.number = aRound.round;
     kept.bps = {aRound.inBps, aRound.outBps};
     for (const TDirection direction : {dirIn, dirOut}) {
-        const std::optional<double>& bps = kept.bps[direction];
-        if (!bps) {
+        if (!kept.bps[direction]) {
             FLineOpen[direction] = false;
             continue;
         }
         if (!FLineOpen[direction] || !follows) {
-            FLines[direction].push_back({FNextLine++, NewLine(direction)});
+            FLines[direction].push_back({FNextLine++, nullptr});
             FLineOpen[direction] = true;
         }
-        TLine& line = FLines[direction].back();
-        kept.line[direction] = line.id;
-        line.series->append(static_cast<qreal>(kept.msecs), *bps / FScale);
-        // A line of one point draws nothing: its point is shown instead.
-        line.series->setPointsVisible(line.series->count() == 1);
+        kept.line[direction] = FLines[direction].back().id;
     }
     FRounds.push_back(kept);
     while (FRounds.size() > kKeptRounds) {
-        DropOldestRound();
-    }
-    Rescale();
-    UpdateAxes();
-    UpdateTitle(aRound);
-    if (!hadRate && HasRate()) {
-        emit ratesStarted();
+        FRounds.pop_front();
     }
 }
 
-void TTrafficChart::DropOldestRound() {
-    const TKeptRound& oldest = FRounds.front();
+void TTrafficChart::Draw() {
+    const bool rescaled = ChooseUnit();
     for (const TDirection direction : {dirIn, dirOut}) {
-        if (oldest.line[direction] < 0) {
-            continue;
-        }
         std::deque<TLine>& lines = FLines[direction];
-        QLineSeries* series = lines.front().series;
-        series->remove(0);
-        if (series->count() == 0) {
-            FChart->removeSeries(series);
-            delete series;
-            lines.pop_front();
-        } else {
-            series->setPointsVisible(series->count() == 1);
+        // The points of each line still kept, in the order of the lines.
+        std::vector<QList<QPointF>> points(lines.size());
+        std::vector<qint64> first(lines.size(), 0);
+        std::size_t line = 0;
+        for (const TKeptRound& round : FRounds) {
+            if (round.line[direction] < 0) {
+                continue;
+            }
+            while (lines[line].id != round.line[direction]) {
+                ++line;
+            }
+            if (points[line].isEmpty()) {
+                first[line] = round.msecs;
+            }
+            points[line].append(
+                QPointF(static_cast<qreal>(round.msecs), *round.bps[direction] / FScale));
         }
+        std::deque<TLine> kept;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            TLine& drawn = lines[i];
+            if (points[i].isEmpty()) {
+                if (drawn.series != nullptr) {
+                    FChart->removeSeries(drawn.series);
+                    delete drawn.series;
+                }
+                continue;
+            }
+            if (drawn.series == nullptr) {
+                drawn.series = NewSeries(direction);
+            }
+            if (rescaled || drawn.count != points[i].size() || drawn.firstMsecs != first[i]) {
+                drawn.count = points[i].size();
+                drawn.firstMsecs = first[i];
+                // A line of one point draws nothing: its point is shown instead.
+                drawn.series->setPointsVisible(drawn.count == 1);
+                drawn.series->replace(points[i]);
+            }
+            kept.push_back(drawn);
+        }
+        lines.swap(kept);
     }
-    FRounds.pop_front();
 }
 
-// The unit follows the largest rate kept; when it changes every line is drawn again from the
-// kept rates (not from the drawn values, so no rounding builds up).
-void TTrafficChart::Rescale() {
+// The unit follows the largest rate kept.
+bool TTrafficChart::ChooseUnit() {
     double largest = 0;
     for (const TKeptRound& round : FRounds) {
         for (const auto& bps : round.bps) {
@@ -242,31 +273,10 @@ void TTrafficChart::Rescale() {
     FTop = NiceTop(largest / unit.scale * 1.05);
     FUnit = unit.name;
     if (unit.scale == FScale) {
-        return;
+        return false;
     }
     FScale = unit.scale;
-    for (const TDirection direction : {dirIn, dirOut}) {
-        std::size_t line = 0;
-        QList<QPointF> points;
-        auto flush = [&] {
-            if (line < FLines[direction].size()) {
-                FLines[direction][line].series->replace(points);
-            }
-            points.clear();
-        };
-        for (const TKeptRound& round : FRounds) {
-            if (round.line[direction] < 0) {
-                continue;
-            }
-            while (line < FLines[direction].size() &&
-                   FLines[direction][line].id != round.line[direction]) {
-                flush();
-                ++line;
-            }
-            points.append(QPointF(static_cast<qreal>(round.msecs), *round.bps[direction] / FScale));
-        }
-        flush();
-    }
+    return true;
 }
 
 void TTrafficChart::UpdateAxes() {

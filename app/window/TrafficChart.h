@@ -53,7 +53,8 @@ class TTrafficChart : public QChartView {
 
     // What the chart is of ("interface 3 of 192.0.2.1:161, 64-bit counters"); its title.
     void SetSubject(const QString& aSubject);
-    void AddRound(const TTrafficRound& aRound);
+    // The rounds of one batch, oldest first; the chart is drawn again once for all of them.
+    void AddRounds(const std::vector<TTrafficRound>& aRounds);
     void Clear();
 
     std::size_t RoundCount() const { return FRounds.size(); }
@@ -80,14 +81,23 @@ class TTrafficChart : public QChartView {
         // The line each direction's point is on (a running number), when it has a point.
         std::array<long long, 2> line{-1, -1};
     };
+    // A drawn line: a series of its own, so that a gap is where one series ends.
     struct TLine {
         long long id = 0;
         QLineSeries* series = nullptr;
+        // What the series was last given: its size and its first point's time.
+        qsizetype count = 0;
+        qint64 firstMsecs = 0;
     };
 
-    QLineSeries* NewLine(TDirection aDirection);
-    void DropOldestRound();
-    void Rescale();
+    // The kept rounds are the chart's data; the series follow them (Draw).
+    void Keep(const TTrafficRound& aRound);
+    QLineSeries* NewSeries(TDirection aDirection);
+    // The series made to show the kept rounds: lines gone are removed, new ones added, and a
+    // line is given its points again only when they changed (or the unit did).
+    void Draw();
+    // The unit and the axis' top for the kept rounds; true when the unit changed.
+    bool ChooseUnit();
     void UpdateAxes();
     void UpdateTitle(const TTrafficRound& aLatest);
     bool HasRate() const;

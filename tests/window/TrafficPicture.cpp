@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPixmap>
@@ -50,7 +51,7 @@ class TMemoryStore : public IFormStore {
 constexpr int kRounds = 1800;
 
 // A working day's shape in half an hour: a slow swell with bursts, a restart of the device
-// (no rate) and a round that never came.
+// (a minute without a rate) and a round that never came.
 void FeedRounds(TWindowHost& aHost) {
     const char* names[][3] = {{"1", "lo", ""},
                               {"2", "eth0", "uplink to core"},
@@ -75,7 +76,7 @@ void FeedRounds(TWindowHost& aHost) {
         if (round == 700) {
             continue;  // never came
         }
-        if (round >= 1200 && round < 1204) {
+        if (round >= 1200 && round < 1260) {
             record.Text("no_rate", "the device restarted");
         } else {
             const double t = round / 60.0;
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
         const TFormControls& c = window.Controls();
         c.Request(TRequestKind::rkCounter64).button->setChecked(true);
         c.Request(TRequestKind::rkCounter64).index->setValue(1);
+        c.repeatSeconds->setValue(1);
+        c.repeat->setChecked(true);
         c.start->click();
     });
     QObject::connect(&window, &TMainWindow::testFinished, &window, [&] {
