@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include <QDateTime>
+#include <QGraphicsItem>
 #include <QPainter>
+#include <QPainterPath>
 #include <QtCharts/QChart>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLegend>
@@ -21,7 +23,6 @@ namespace {
 // The time axis of an empty or young chart spans at least this much, so the first rounds do
 // not stretch across the whole width.
 constexpr qint64 kShortestSpanMs = 60'000;
-constexpr qreal kPointSize = 6;
 
 std::optional<double> NumberField(const TResultRecord& aRecord, std::string_view aKey) {
     const TRecordValue* value = aRecord.Find(aKey);
@@ -92,6 +93,124 @@ std::optional<TTrafficRound> TTrafficRound::Of(const TArrivedRecord& aRecord) {
     return round;
 }
 
+// One direction's lines as a path on the chart's plot area, rebuilt when the rounds, the axes
+// or the plot area change.
+class TRateLines : public QGraphicsItem {
+  public:
+    TRateLines(TTrafficChart& aChart, TTrafficChart::TDirection aDirection)
+        : QGraphicsItem(aChart.FChart), FChart(aChart), FDirection(aDirection) {
+        // Above the grid and the empty series, below the legend.
+        setZValue(10);
+    }
+
+    QRectF boundingRect() const override { return FBounds; }
+    void paint(QPainter* aPainter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        aPainter->save();
+        aPainter->setRenderHint(QPainter::Antialiasing);
+        aPainter->setClipRect(FChart.FChart->plotArea().adjusted(-kPen, -kPen, kPen, kPen));
+        aPainter->setPen(QPen(TTrafficChart::LineColour(FDirection), kPen, Qt::SolidLine,
+                              Qt::FlatCap, Qt::BevelJoin));
+        aPainter->setBrush(Qt::NoBrush);
+        aPainter->drawPath(FLines);
+        aPainter->setPen(Qt::NoPen);
+        aPainter->setBrush(TTrafficChart::LineColour(FDirection));
+        aPainter->drawPath(FPoints);
+        aPainter->restore();
+    }
+
+    // The pieces of the path: each line and each point alone begins with a move.
+    int LineCount() const {
+        int count = 0;
+        for (const QPainterPath* path : {&FLines, &FPoints}) {
+            for (int i = 0; i < path->elementCount(); ++i) {
+                count += path->elementAt(i).isMoveTo() ? 1 : 0;
+            }
+        }
+        return count;
+    }
+
+    void Rebuild() {
+        QPainterPath lines;
+        QPainterPath points;
+        // The axes' ranges onto the plot area (what QChart::mapToPosition does, without
+        // its lookups for every point).
+        const QRectF plot = FChart.FChart->plotArea();
+        const double span = static_cast<double>(FChart.FTimeLast - FChart.FTimeFirst);
+        const double xScale = span > 0 ? plot.width() / span : 0;
+        const double yScale = FChart.FTop > 0 ? plot.height() / (FChart.FTop * FChart.FScale) : 0;
+        const auto& rounds = FChart.FRounds;
+        std::size_t i = 0;
+        while (i < rounds.size()) {
+            const long long id = rounds[i].line[FDirection];
+            if (id < 0) {
+                ++i;
+                continue;
+            }
+            // One line: the rounds that carry its id, in a row.
+            std::size_t end = i;
+            while (end < rounds.size() && rounds[end].line[FDirection] == id) {
+                ++end;
+            }
+            auto position = [&](std::size_t aRound) {
+                const auto& round = rounds[aRound];
+                return QPointF(
+                    plot.left() + static_cast<double>(round.msecs - FChart.FTimeFirst) * xScale,
+                    plot.bottom() - *round.bps[FDirection] * yScale);
+            };
+            if (end - i == 1) {
+                // A square: as visible as a dot, and far cheaper to fill by the thousand.
+                const QPointF point = position(i);
+                points.addRect(QRectF(point.x() - kPointRadius, point.y() - kPointRadius,
+                                      2 * kPointRadius, 2 * kPointRadius));
+                i = end;
+                continue;
+            }
+            // Per pixel column the first, lowest, highest and last point, in that order.
+            QPointF first = position(i);
+            lines.moveTo(first);
+            double column = std::floor(first.x());
+            double low = first.y();
+            double high = first.y();
+            QPointF last = first;
+            auto flush = [&] {
+                lines.lineTo(QPointF(last.x(), low));
+                lines.lineTo(QPointF(last.x(), high));
+                lines.lineTo(last);
+            };
+            for (std::size_t k = i + 1; k < end; ++k) {
+                const QPointF point = position(k);
+                if (std::floor(point.x()) != column) {
+                    flush();
+                    lines.lineTo(point);
+                    column = std::floor(point.x());
+                    low = high = point.y();
+                } else {
+                    low = std::min(low, point.y());
+                    high = std::max(high, point.y());
+                }
+                last = point;
+            }
+            flush();
+            i = end;
+        }
+        prepareGeometryChange();
+        FLines = lines;
+        FPoints = points;
+        FBounds = FChart.FChart->plotArea().adjusted(-kPen, -kPen, kPen, kPen);
+        update();
+    }
+
+  private:
+    static constexpr qreal kPen = 2;
+    static constexpr qreal kPointRadius = 2;
+
+    TTrafficChart& FChart;
+    TTrafficChart::TDirection FDirection;
+    QPainterPath FLines;
+    QPainterPath FPoints;
+    QRectF FBounds;
+};
+
 TTrafficChart::TTrafficChart(QWidget* aParent) : QChartView(aParent) {
     FChart = new QChart();
     FChart->setAnimationOptions(QChart::NoAnimation);
@@ -104,7 +223,6 @@ TTrafficChart::TTrafficChart(QWidget* aParent) : QChartView(aParent) {
     FRate->setLabelFormat(QStringLiteral("%g"));
     FChart->addAxis(FTime, Qt::AlignBottom);
     FChart->addAxis(FRate, Qt::AlignLeft);
-    // The legend's two entries; the lines themselves come and go with the gaps.
     for (const TDirection direction : {dirIn, dirOut}) {
         auto* entry = new QLineSeries(FChart);
         entry->setName(direction == dirIn ? tr("In") : tr("Out"));
@@ -112,12 +230,19 @@ TTrafficChart::TTrafficChart(QWidget* aParent) : QChartView(aParent) {
         FChart->addSeries(entry);
         entry->attachAxis(FTime);
         entry->attachAxis(FRate);
+        FLegend[direction] = entry;
     }
     setChart(FChart);
+    for (const TDirection direction : {dirIn, dirOut}) {
+        FDrawn[direction] = new TRateLines(*this, direction);
+    }
+    connect(FChart, &QChart::plotAreaChanged, this, &TTrafficChart::Redraw);
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(200, 150);
     Clear();
 }
+
+TTrafficChart::~TTrafficChart() = default;
 
 QColor TTrafficChart::LineColour(TDirection aDirection) {
     return aDirection == dirIn ? QColor(0x1f, 0x6f, 0xc5) : QColor(0xe0, 0x6c, 0x00);
@@ -129,37 +254,19 @@ void TTrafficChart::SetSubject(const QString& aSubject) {
 }
 
 void TTrafficChart::Clear() {
-    for (auto& lines : FLines) {
-        for (const TLine& line : lines) {
-            FChart->removeSeries(line.series);
-            delete line.series;
-        }
-        lines.clear();
-    }
     FRounds.clear();
     FLineOpen = {false, false};
     FIndex.reset();
-    FScale = 0;
     ChooseUnit();
     UpdateAxes();
+    Redraw();
     FChart->setTitle(FSubject.toHtmlEscaped());
 }
 
-QLineSeries* TTrafficChart::NewSeries(TDirection aDirection) {
-    auto* series = new QLineSeries();
-    series->setPen(QPen(LineColour(aDirection), 2));
-    series->setMarkerSize(kPointSize);
-    FChart->addSeries(series);
-    series->attachAxis(FTime);
-    series->attachAxis(FRate);
-    for (QLegendMarker* marker : FChart->legend()->markers(series)) {
-        marker->setVisible(false);
-    }
-    return series;
-}
-
 bool TTrafficChart::HasRate() const {
-    return !FLines[dirIn].empty() || !FLines[dirOut].empty();
+    return std::any_of(FRounds.begin(), FRounds.end(), [](const TKeptRound& aRound) {
+        return aRound.line[dirIn] >= 0 || aRound.line[dirOut] >= 0;
+    });
 }
 
 void TTrafficChart::AddRounds(const std::vector<TTrafficRound>& aRounds) {
@@ -174,8 +281,9 @@ void TTrafficChart::AddRounds(const std::vector<TTrafficRound>& aRounds) {
         }
         Keep(round);
     }
-    Draw();
+    ChooseUnit();
     UpdateAxes();
+    Redraw();
     UpdateTitle(aRounds.back());
     if (!hadRate && HasRate()) {
         emit ratesStarted();
@@ -201,10 +309,10 @@ void TTrafficChart::Keep(const TTrafficRound& aRound) {
             continue;
         }
         if (!FLineOpen[direction] || !follows) {
-            FLines[direction].push_back({FNextLine++, nullptr});
+            FOpenLine[direction] = FNextLine++;
             FLineOpen[direction] = true;
         }
-        kept.line[direction] = FLines[direction].back().id;
+        kept.line[direction] = FOpenLine[direction];
     }
     FRounds.push_back(kept);
     while (FRounds.size() > kKeptRounds) {
@@ -212,55 +320,16 @@ void TTrafficChart::Keep(const TTrafficRound& aRound) {
     }
 }
 
-void TTrafficChart::Draw() {
-    const bool rescaled = ChooseUnit();
-    for (const TDirection direction : {dirIn, dirOut}) {
-        std::deque<TLine>& lines = FLines[direction];
-        // The points of each line still kept, in the order of the lines.
-        std::vector<QList<QPointF>> points(lines.size());
-        std::vector<qint64> first(lines.size(), 0);
-        std::size_t line = 0;
-        for (const TKeptRound& round : FRounds) {
-            if (round.line[direction] < 0) {
-                continue;
-            }
-            while (lines[line].id != round.line[direction]) {
-                ++line;
-            }
-            if (points[line].isEmpty()) {
-                first[line] = round.msecs;
-            }
-            points[line].append(
-                QPointF(static_cast<qreal>(round.msecs), *round.bps[direction] / FScale));
+void TTrafficChart::Redraw() {
+    for (TRateLines* lines : FDrawn) {
+        if (lines != nullptr) {
+            lines->Rebuild();
         }
-        std::deque<TLine> kept;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            TLine& drawn = lines[i];
-            if (points[i].isEmpty()) {
-                if (drawn.series != nullptr) {
-                    FChart->removeSeries(drawn.series);
-                    delete drawn.series;
-                }
-                continue;
-            }
-            if (drawn.series == nullptr) {
-                drawn.series = NewSeries(direction);
-            }
-            if (rescaled || drawn.count != points[i].size() || drawn.firstMsecs != first[i]) {
-                drawn.count = points[i].size();
-                drawn.firstMsecs = first[i];
-                // A line of one point draws nothing: its point is shown instead.
-                drawn.series->setPointsVisible(drawn.count == 1);
-                drawn.series->replace(points[i]);
-            }
-            kept.push_back(drawn);
-        }
-        lines.swap(kept);
     }
 }
 
 // The unit follows the largest rate kept.
-bool TTrafficChart::ChooseUnit() {
+void TTrafficChart::ChooseUnit() {
     double largest = 0;
     for (const TKeptRound& round : FRounds) {
         for (const auto& bps : round.bps) {
@@ -272,11 +341,7 @@ bool TTrafficChart::ChooseUnit() {
     const TRateUnit unit = RateUnitFor(largest);
     FTop = NiceTop(largest / unit.scale * 1.05);
     FUnit = unit.name;
-    if (unit.scale == FScale) {
-        return false;
-    }
     FScale = unit.scale;
-    return true;
 }
 
 void TTrafficChart::UpdateAxes() {
@@ -287,6 +352,8 @@ void TTrafficChart::UpdateAxes() {
         last = FRounds.back().msecs;
     }
     first = std::min(first, last - kShortestSpanMs);
+    FTimeFirst = first;
+    FTimeLast = last;
     FTime->setRange(QDateTime::fromMSecsSinceEpoch(first), QDateTime::fromMSecsSinceEpoch(last));
     FRate->setRange(0, FTop);
     FRate->setTitleText(FUnit);
@@ -308,13 +375,23 @@ void TTrafficChart::UpdateTitle(const TTrafficRound& aLatest) {
 
 std::vector<std::vector<QPointF>> TTrafficChart::Lines(TDirection aDirection) const {
     std::vector<std::vector<QPointF>> lines;
-    for (const TLine& line : FLines[aDirection]) {
-        std::vector<QPointF>& points = lines.emplace_back();
-        for (const QPointF& point : line.series->points()) {
-            points.emplace_back(point.x(), point.y() * FScale);
+    long long current = -1;
+    for (const TKeptRound& round : FRounds) {
+        const long long id = round.line[aDirection];
+        if (id < 0) {
+            continue;
         }
+        if (id != current) {
+            lines.emplace_back();
+            current = id;
+        }
+        lines.back().emplace_back(static_cast<qreal>(round.msecs), *round.bps[aDirection]);
     }
     return lines;
+}
+
+int TTrafficChart::DrawnLineCount(TDirection aDirection) const {
+    return FDrawn[aDirection]->LineCount();
 }
 
 QString TTrafficChart::AxisUnit() const {

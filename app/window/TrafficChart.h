@@ -3,6 +3,13 @@
 // time each round was read. A round without a rate (the device restarted, a counter was
 // reset, the read failed) and a round that never came (its number skipped) leave a gap: the
 // line ends before it and starts again after it.
+//
+// Qt Charts gives the frame, axes, grid and legend. The lines are one path per direction drawn
+// on the plot area, not a series per line: a series cannot leave a gap, and a series per piece
+// between gaps costs the chart a graphics item and a legend entry each (a device that fails
+// every other round would make thousands). The path has at most a few points per pixel
+// column (the first, lowest, highest and last rate that fall in it), so an hour of rounds
+// costs as much to draw as the chart is wide.
 #pragma once
 
 #include <array>
@@ -42,6 +49,8 @@ struct TTrafficRound {
     static std::optional<TTrafficRound> Of(const TArrivedRecord& aRecord);
 };
 
+class TRateLines;
+
 class TTrafficChart : public QChartView {
     Q_OBJECT
 
@@ -50,6 +59,7 @@ class TTrafficChart : public QChartView {
     enum TDirection { dirIn, dirOut };
 
     explicit TTrafficChart(QWidget* aParent = nullptr);
+    ~TTrafficChart() override;
 
     // What the chart is of ("interface 3 of 192.0.2.1:161, 64-bit counters"); its title.
     void SetSubject(const QString& aSubject);
@@ -60,9 +70,11 @@ class TTrafficChart : public QChartView {
     std::size_t RoundCount() const { return FRounds.size(); }
     // The interface index of the rounds shown, once a round has named one.
     std::optional<qulonglong> Index() const { return FIndex; }
-    // The drawn lines of one direction, oldest first: x in milliseconds since the epoch, y in
-    // bit/s. A gap is where one line ends and the next begins.
+    // The lines of one direction, oldest first: x in milliseconds since the epoch, y in bit/s.
+    // A gap is where one line ends and the next begins.
     std::vector<std::vector<QPointF>> Lines(TDirection aDirection) const;
+    // How many separate lines (or single points) the drawing of a direction holds.
+    int DrawnLineCount(TDirection aDirection) const;
     // The unit the value axis counts in ("Mbit/s") and the axis' upper end in that unit.
     QString AxisUnit() const;
     double AxisTop() const;
@@ -74,6 +86,7 @@ class TTrafficChart : public QChartView {
     void ratesStarted();
 
   private:
+    friend class TRateLines;
     struct TKeptRound {
         qint64 msecs = 0;
         std::optional<long long> number;
@@ -81,36 +94,31 @@ class TTrafficChart : public QChartView {
         // The line each direction's point is on (a running number), when it has a point.
         std::array<long long, 2> line{-1, -1};
     };
-    // A drawn line: a series of its own, so that a gap is where one series ends.
-    struct TLine {
-        long long id = 0;
-        QLineSeries* series = nullptr;
-        // What the series was last given: its size and its first point's time.
-        qsizetype count = 0;
-        qint64 firstMsecs = 0;
-    };
 
-    // The kept rounds are the chart's data; the series follow them (Draw).
     void Keep(const TTrafficRound& aRound);
-    QLineSeries* NewSeries(TDirection aDirection);
-    // The series made to show the kept rounds: lines gone are removed, new ones added, and a
-    // line is given its points again only when they changed (or the unit did).
-    void Draw();
-    // The unit and the axis' top for the kept rounds; true when the unit changed.
-    bool ChooseUnit();
+    // The unit and the axis' top for the kept rounds.
+    void ChooseUnit();
     void UpdateAxes();
     void UpdateTitle(const TTrafficRound& aLatest);
+    void Redraw();
     bool HasRate() const;
 
     QChart* FChart = nullptr;
     QDateTimeAxis* FTime = nullptr;
     QValueAxis* FRate = nullptr;
+    // The legend's entries, empty.
+    std::array<QLineSeries*, 2> FLegend{};
+    std::array<TRateLines*, 2> FDrawn{};
     std::deque<TKeptRound> FRounds;
-    std::array<std::deque<TLine>, 2> FLines;
+    // Whether a direction's last kept round has its rate, and the line it is on.
     std::array<bool, 2> FLineOpen{false, false};
+    std::array<long long, 2> FOpenLine{-1, -1};
     long long FNextLine = 0;
     std::optional<qulonglong> FIndex;
     double FScale = 1;
+    // The time axis' range, milliseconds since the epoch.
+    qint64 FTimeFirst = 0;
+    qint64 FTimeLast = 0;
     QString FUnit;
     double FTop = 1;
     QString FSubject;

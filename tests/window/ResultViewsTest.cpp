@@ -374,6 +374,9 @@ TEST(TrafficChartTest, RoundsBecomeLinesWithGapsWhereARoundHadNoRateOrNeverCame)
         (V{{1'000'000, 1'500'000}, {3'000'000, 3'500'000}, {4'000'000}, {5'000'000, 6'000'000}}));
     EXPECT_EQ(LineValues(chart, Direction::dirOut),
               (V{{2'000'000, 2'500'000}, {500'000, 600'000}, {700'000}, {800'000, 900'000}}));
+    // The drawing has as many separate pieces: three lines and a point on its own.
+    EXPECT_EQ(chart.DrawnLineCount(Direction::dirIn), 4);
+    EXPECT_EQ(chart.DrawnLineCount(Direction::dirOut), 4);
     // The axis counts in the unit of the largest rate and reaches above it.
     EXPECT_EQ(chart.AxisUnit().toStdString(), "Mbit/s");
     EXPECT_GE(chart.AxisTop(), 6.0);
@@ -411,6 +414,7 @@ TEST(TrafficChartTest, KeepsTheLastHourOfOneSecondRoundsAndTheUnitFollowsWhatIsK
     EXPECT_EQ(in.back().front(), 1000 * 2001);
     EXPECT_EQ(in.back().back(), 1000 * last);
     EXPECT_EQ(in.front().size() + in.back().size(), TTrafficChart::kKeptRounds - 1);
+    EXPECT_EQ(chart.DrawnLineCount(Direction::dirIn), 2);
     EXPECT_EQ(chart.AxisUnit().toStdString(), "Mbit/s");
 }
 
@@ -451,6 +455,7 @@ TEST(TrafficChartTest, AnotherRequestDeviceOrInterfaceStartsTheChartAfresh) {
     ASSERT_GT(before, 0u);
     Feed(w, {RateRecord(8, 2, 100, 200)});
     EXPECT_EQ(chart.RoundCount(), 1u);
+    EXPECT_EQ(chart.DrawnLineCount(Direction::dirIn), 1);
     EXPECT_EQ(chart.Index(), 8u);
 }
 
