@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMetaObject>
 #include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@
 #include <limits>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "app/window/RateText.h"
 
@@ -299,6 +301,18 @@ TInterfaceTableView::TInterfaceTableView(TInterfaceTableModel& aModel, QWidget* 
     setWordWrap(false);
     setAlternatingRowColors(true);
     verticalHeader()->setDefaultSectionSize(verticalHeader()->minimumSectionSize());
+    // Columns as wide as what they hold, once per batch of rows (a scan adds rows in batches).
+    connect(&FModel, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!std::exchange(FFitPending, true)) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    FFitPending = false;
+                    resizeColumnsToContents();
+                },
+                Qt::QueuedConnection);
+        }
+    });
 }
 
 QString TInterfaceTableView::RowsAsText() const {

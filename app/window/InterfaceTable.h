@@ -115,6 +115,7 @@ class TInterfaceTableView : public QTableView {
   private:
     TInterfaceTableModel& FModel;
     TInterfaceSortModel FSorted;
+    bool FFitPending = false;
 };
 
 // The "Interfaces" tab: the view and its Copy button.

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/HostResolution.h"
 #include "app/RequestKindTable.h"
 #include "app/Runner.h"
 #include "app/RunnerSettings.h"
@@ -396,9 +397,14 @@ void TMainWindow::OnTestStarting(const TRunnerSettings& aSettings) {
     if (subject.endsWith(QLatin1Char(':'))) {
         subject.chop(1);
     }
-    subject = tr("%1 of %2 port %3")
-                  .arg(subject, QString::fromStdString(aSettings.address))
-                  .arg(static_cast<qulonglong>(aSettings.port));
+    // The device as the test reaches it: a port written in the address field wins.
+    std::string host = aSettings.address;
+    auto port = static_cast<qulonglong>(aSettings.port);
+    if (const std::optional<TAddressAndPort> split = SplitAddressAndPort(aSettings.address)) {
+        host = split->host;
+        port = split->port.value_or(port);
+    }
+    subject = tr("%1 of %2 port %3").arg(subject, QString::fromStdString(host)).arg(port);
     if (entry.indexSetting != nullptr) {
         subject += tr(", interface %1").arg(static_cast<qulonglong>(aSettings.*entry.indexSetting));
     }

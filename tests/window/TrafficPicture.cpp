@@ -4,7 +4,9 @@
 // the runner gives them, with the round times replayed; the picture is taken on the Traffic
 // tab.
 //
-//   window_traffic_picture HOST PORT COMMUNITY PICTURE.png
+//   window_traffic_picture HOST PORT COMMUNITY PICTURE.png [INTERFACES.png]
+//
+// INTERFACES.png, when given, pictures the Interfaces tab too.
 #include <stdlib.h>
 
 #include <atomic>
@@ -27,6 +29,7 @@
 
 #include "app/ProgramLifetime.h"
 #include "app/window/FormStore.h"
+#include "app/window/InterfaceTable.h"
 #include "app/window/MainWindow.h"
 #include "app/window/TrafficChart.h"
 #include "app/window/WindowHost.h"
@@ -66,7 +69,11 @@ void FeedRounds(TWindowHost& aHost) {
                          .Text("alias", names[i][2])
                          .Text("admin", states[i][0])
                          .Text("oper", states[i][1])
-                         .Number("speed_bps", "1000000000"));
+                         .Number("speed_bps", i == 0 ? "10000000" : "1000000000")
+                         .Number("in_octets", std::to_string(1234567890123LL * (i + 1)))
+                         .Number("out_octets", std::to_string(987654321LL * (i + 1)))
+                         .Number("in_errors", std::to_string(i * 3))
+                         .Number("out_errors", "0"));
     }
     for (int round = 2; round <= kRounds + 1; ++round) {
         TResultRecord record(TRecordKind::rkValue);
@@ -95,8 +102,10 @@ void FeedRounds(TWindowHost& aHost) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: window_traffic_picture HOST PORT COMMUNITY PICTURE.png\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr,
+                     "usage: window_traffic_picture HOST PORT COMMUNITY PICTURE.png "
+                     "[INTERFACES.png]\n");
         return 2;
     }
     QApplication application(argc, argv);
@@ -153,6 +162,10 @@ int main(int argc, char** argv) {
             poll->stop();
             QTimer::singleShot(200, &window, [&] {
                 status = window.grab().save(picture, "PNG") ? 0 : 1;
+                if (argc == 6) {
+                    window.Controls().results->setCurrentWidget(window.Controls().interfaces);
+                    status |= window.grab().save(QString::fromLocal8Bit(argv[5]), "PNG") ? 0 : 1;
+                }
                 window.close();
                 QCoreApplication::exit(status);
             });
