@@ -16,18 +16,24 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTabWidget;
 
 namespace snmpwex::window {
 
 class TFileField;
+class TInterfacePane;
+class TInterfacePickList;
 class TLogPane;
+class TTrafficChart;
 
 // One row of "2. Select Request Type": the request's button and the field of its argument, if
-// it takes one (an index spin, a text field or a file field, by the kind's argument).
+// it takes one (an index spin with its pick list, a text field or a file field, by the kind's
+// argument).
 struct TRequestRow {
     TRequestKind kind;
     QRadioButton* button = nullptr;
     QSpinBox* index = nullptr;
+    TInterfacePickList* pick = nullptr;
     QLineEdit* text = nullptr;
     TFileField* file = nullptr;
 };
@@ -79,7 +85,11 @@ struct TFormControls {
     QPushButton* start = nullptr;
     QCheckBox* repeat = nullptr;
     QSpinBox* repeatSeconds = nullptr;
+    // The log and, on tabs beside it, the last interface scan's table and the traffic chart.
+    QTabWidget* results = nullptr;
     TLogPane* log = nullptr;
+    TInterfacePane* interfaces = nullptr;
+    TTrafficChart* traffic = nullptr;
     QPushButton* saveLog = nullptr;
     QPushButton* clearLog = nullptr;
     QCheckBox* logRawPackets = nullptr;

@@ -19,25 +19,32 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
 
+#include "app/HostResolution.h"
+#include "app/RequestKindTable.h"
 #include "app/Runner.h"
+#include "app/RunnerSettings.h"
 #include "app/VersionChoices.h"
 #include "app/window/ApplicationIdentity.h"
 #include "app/window/FormRules.h"
 #include "app/window/FormSettingsBinding.h"
 #include "app/window/FormStore.h"
 #include "app/window/HelpAndAbout.h"
+#include "app/window/InterfacePickList.h"
+#include "app/window/InterfaceTable.h"
 #include "app/window/LogPane.h"
 #include "app/window/RequestGroup.h"
 #include "app/window/RunGroup.h"
 #include "app/window/SectionBox.h"
 #include "app/window/SettingsGroup.h"
 #include "app/window/TestController.h"
+#include "app/window/TrafficChart.h"
 #include "app/window/WindowHost.h"
 
 #ifndef SNMPWEX_VERSION_TEXT
@@ -99,7 +106,13 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
     left->addWidget(NewRequestGroup(FControls, FLeftColumn));
     left->addStretch(1);
     columns->addWidget(FLeftColumn);
-    columns->addWidget(NewRunGroup(FControls, central), 1);
+    FInterfaces = new TInterfaceTableModel(this);
+    columns->addWidget(NewRunGroup(FControls, *FInterfaces, central), 1);
+    for (const TRequestRow& row : FControls.requests) {
+        if (row.pick != nullptr) {
+            row.pick->SetSource(*FInterfaces);
+        }
+    }
     setCentralWidget(central);
 
     FProgressBar = new QProgressBar(this);
@@ -118,14 +131,24 @@ TMainWindow::TMainWindow(IFormStore& aStore, TWindowDialogs aDialogs, TWindowSet
 
     FRules = new TFormRules(FControls, this);
     FHost = std::make_unique<TWindowHost>(
-        [this](const QString& aTitle, const QString& aText) { ShowError(aTitle, aText); });
+        [this](const QString& aTitle, const QString& aText) { ShowError(aTitle, aText); },
+        FSetup.recordClock);
     FTests = std::make_unique<TTestController>(
-        *FHost, [this] { return FReader.Read(); }, [this] { return FReader.Repeat(); });
+        *FHost,
+        [this] {
+            TRunnerSettings settings = FReader.Read();
+            OnTestStarting(settings);
+            return settings;
+        },
+        [this] { return FReader.Repeat(); });
 
     connect(FRules, &TFormRules::snmpv3Touched, this,
             [this] { FTests->Runner().SetSnmpv3Changed(); });
     connect(FHost.get(), &TWindowHost::linesArrived, FControls.log, &TLogPane::AppendLines);
+    connect(FHost.get(), &TWindowHost::recordsArrived, this, &TMainWindow::OnRecords);
     connect(FHost.get(), &TWindowHost::runningChanged, this, &TMainWindow::OnRunningChanged);
+    connect(FControls.traffic, &TTrafficChart::ratesStarted, this,
+            [this] { FControls.results->setCurrentWidget(FControls.traffic); });
     connect(FHost.get(), &TWindowHost::progressChanged, this, &TMainWindow::OnProgress);
     // Lines of a test that never started running (an empty address) wait for the next flush.
     connect(FTests.get(), &TTestController::testFinished, this, [this] {
@@ -357,6 +380,50 @@ void TMainWindow::OnProgress(int aPercent, const QString& aText) {
         FProgressBar->setValue(aPercent);
     }
     statusBar()->showMessage(aText);
+}
+
+// A new scan empties the table (a scan that finds nothing leaves it empty); other tests keep
+// the last scan's rows. The chart belongs to one request kind, device and interface: a test
+// of another starts it afresh, a round of the same repeat adds to it.
+void TMainWindow::OnTestStarting(const TRunnerSettings& aSettings) {
+    // Whatever the previous test left in the host's batch belongs to that test.
+    FHost->Flush();
+    const TRequestKindEntry& entry = RequestKindEntry(aSettings.request);
+    if (aSettings.request == TRequestKind::rkScanInterfaces) {
+        FInterfaces->Clear();
+    }
+    QString subject = QString::fromUtf8(entry.windowLabel.data(),
+                                        static_cast<qsizetype>(entry.windowLabel.size()));
+    if (subject.endsWith(QLatin1Char(':'))) {
+        subject.chop(1);
+    }
+    // The device as the test reaches it: a port written in the address field wins.
+    std::string host = aSettings.address;
+    auto port = static_cast<qulonglong>(aSettings.port);
+    if (const std::optional<TAddressAndPort> split = SplitAddressAndPort(aSettings.address)) {
+        host = split->host;
+        port = split->port.value_or(port);
+    }
+    subject = tr("%1 of %2 port %3").arg(subject, QString::fromStdString(host)).arg(port);
+    if (entry.indexSetting != nullptr) {
+        subject += tr(", interface %1").arg(static_cast<qulonglong>(aSettings.*entry.indexSetting));
+    }
+    if (subject != FChartSubject) {
+        FChartSubject = subject;
+        FControls.traffic->SetSubject(subject);
+        FControls.traffic->Clear();
+    }
+}
+
+void TMainWindow::OnRecords(const std::vector<TArrivedRecord>& aRecords) {
+    FInterfaces->AddRecords(aRecords);
+    std::vector<TTrafficRound> rounds;
+    for (const TArrivedRecord& record : aRecords) {
+        if (std::optional<TTrafficRound> round = TTrafficRound::Of(record)) {
+            rounds.push_back(std::move(*round));
+        }
+    }
+    FControls.traffic->AddRounds(rounds);
 }
 
 void TMainWindow::SaveLog() {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QMainWindow>
 #include <QStringList>
@@ -21,10 +23,12 @@ class QProgressBar;
 namespace snmpwex::window {
 
 class IFormStore;
+class TInterfaceTableModel;
 class TLeftColumn;
 class TFormRules;
 class TTestController;
 class TWindowHost;
+struct TArrivedRecord;
 
 // What the window is given at creation besides its settings store and dialogs.
 struct TWindowSetup {
@@ -35,6 +39,9 @@ struct TWindowSetup {
     std::int32_t startResult = 0;
     // The README the source tree holds, for "Online Help..." when none is installed.
     QString sourceReadme;
+    // When the runner's records are taken to have been read (milliseconds since the epoch;
+    // the system's time when empty). Benchmarks and pictures replay an hour in seconds.
+    std::function<qint64()> recordClock;
 };
 
 class TMainWindow : public QMainWindow {
@@ -54,6 +61,9 @@ class TMainWindow : public QMainWindow {
 
     const TFormControls& Controls() const { return FControls; }
     TTestController& Tests() { return *FTests; }
+    // The runner's host: what the runner hands the window goes through it.
+    TWindowHost& Host() { return *FHost; }
+    const TInterfaceTableModel& Interfaces() const { return *FInterfaces; }
     QProgressBar* ProgressBar() const { return FProgressBar; }
     // The status bar's line about how the settings are kept (empty when all is well).
     QString StoreStatus() const;
@@ -87,6 +97,9 @@ class TMainWindow : public QMainWindow {
     void OpenHelp();
     void OnRunningChanged(bool aRunning);
     void OnProgress(int aPercent, const QString& aText);
+    // The window's thread, as a test is handed to the runner with these settings.
+    void OnTestStarting(const TRunnerSettings& aSettings);
+    void OnRecords(const std::vector<TArrivedRecord>& aRecords);
     void ShowError(const QString& aTitle, const QString& aText);
 
     IFormStore& FStore;
@@ -94,6 +107,9 @@ class TMainWindow : public QMainWindow {
     TWindowSetup FSetup;
     TFormControls FControls;
     TRunnerSettingsReader FReader{FControls};
+    TInterfaceTableModel* FInterfaces = nullptr;
+    // What the traffic chart's rounds were read for: request kind, device and index.
+    QString FChartSubject;
     TFormRules* FRules = nullptr;
     QProgressBar* FProgressBar = nullptr;
     QLabel* FStoreStatus = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/window/FileField.h"
+#include "app/window/InterfacePickList.h"
 #include "app/window/SectionBox.h"
 #include "app/window/SpinFields.h"
 
@@ -23,8 +25,18 @@ QString Text(std::string_view aText) {
 // The field of a request's argument, filled into its row; nothing for a request without one.
 QWidget* NewArgumentField(const TRequestKindEntry& aEntry, TRequestRow& aRow, QWidget* aParent) {
     switch (aEntry.argument) {
-        case TRequestArgument::argInterfaceIndex:
-            return aRow.index = NewSpinField(1, aParent);
+        case TRequestArgument::argInterfaceIndex: {
+            // The spin, and beside it the interfaces of the last scan to pick from.
+            auto* field = new QWidget(aParent);
+            auto* line = new QHBoxLayout(field);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(4);
+            aRow.index = NewSpinField(1, field);
+            aRow.pick = new TInterfacePickList(*aRow.index, field);
+            line->addWidget(aRow.index);
+            line->addWidget(aRow.pick, 1);
+            return field;
+        }
         case TRequestArgument::argOid:
             return aRow.text = new QLineEdit(aParent);
         case TRequestArgument::argFile:
@@ -100,10 +112,8 @@ TSectionBox* NewRequestGroup(TFormControls& c, QWidget* aParent) {
         kinds->addButton(request.button);
         QWidget* field = NewArgumentField(entry, request, w);
         if (field != nullptr) {
-            // Spins keep their size; text and file fields take the width of the group.
-            const bool wide = request.index == nullptr;
             grid->addWidget(request.button, place.line, 0);
-            grid->addWidget(field, place.line, 1, wide ? Qt::Alignment() : Qt::AlignLeft);
+            grid->addWidget(field, place.line, 1);
         } else if (place.partnerOf >= 0) {
             grid->addWidget(request.button, place.line, place.column);
             // Tab follows the lines: from the partner to this button.

@@ -4,11 +4,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/window/InterfaceTable.h"
 #include "app/window/LogPane.h"
 #include "app/window/SectionBox.h"
 #include "app/window/SpinFields.h"
+#include "app/window/TrafficChart.h"
 
 namespace snmpwex::window {
 
@@ -18,7 +21,7 @@ constexpr int kRepeatMinSeconds = 1;
 constexpr int kRepeatMaxSeconds = 2592000;
 }  // namespace
 
-TSectionBox* NewRunGroup(TFormControls& c, QWidget* aParent) {
+TSectionBox* NewRunGroup(TFormControls& c, TInterfaceTableModel& aInterfaces, QWidget* aParent) {
     auto* box = new TSectionBox(QObject::tr("3. Run Test"), aParent);
     QWidget* w = box->content();
     auto* column = new QVBoxLayout(w);
@@ -39,8 +42,15 @@ TSectionBox* NewRunGroup(TFormControls& c, QWidget* aParent) {
     top->addStretch(1);
     column->addLayout(top);
 
-    c.log = new TLogPane(w);
-    column->addWidget(c.log, 1);
+    c.results = new QTabWidget(w);
+    c.results->setDocumentMode(true);
+    c.log = new TLogPane(c.results);
+    c.interfaces = new TInterfacePane(aInterfaces, c.results);
+    c.traffic = new TTrafficChart(c.results);
+    c.results->addTab(c.log, QObject::tr("Log"));
+    c.results->addTab(c.interfaces, QObject::tr("Interfaces"));
+    c.results->addTab(c.traffic, QObject::tr("Traffic"));
+    column->addWidget(c.results, 1);
 
     auto* bottom = new QHBoxLayout();
     c.saveLog = new QPushButton(QObject::tr("Save Log to File"), w);

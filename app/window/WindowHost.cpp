@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include <QDateTime>
 #include <QMetaObject>
 #include <QThread>
 
@@ -16,8 +17,12 @@ QString Displayable(const std::string& aText) {
 }
 }  // namespace
 
-TWindowHost::TWindowHost(TErrorDialog aErrorDialog, QObject* aParent)
-    : QObject(aParent), FErrorDialog(std::move(aErrorDialog)) {
+TWindowHost::TWindowHost(TErrorDialog aErrorDialog, TRecordClock aRecordClock, QObject* aParent)
+    : QObject(aParent),
+      FErrorDialog(std::move(aErrorDialog)),
+      FRecordClock(aRecordClock ? std::move(aRecordClock) : TRecordClock([] {
+          return QDateTime::currentMSecsSinceEpoch();
+      })) {
     FFlushTimer.setSingleShot(true);
     FFlushTimer.setInterval(kFlushInterval);
     connect(&FFlushTimer, &QTimer::timeout, this, &TWindowHost::Flush);
@@ -41,7 +46,7 @@ void TWindowHost::Append(QString aLine) {
     {
         const std::lock_guard lock(FMutex);
         FPending.append(std::move(aLine));
-        schedule = !std::exchange(FFlushScheduled, true);
+        schedule = TakeFlushTurn();
     }
     if (schedule) {
         ScheduleFlush();
@@ -59,12 +64,25 @@ void TWindowHost::ScheduleFlush() {
         Qt::QueuedConnection);
 }
 
+void TWindowHost::Record(const TResultRecord& aRecord) {
+    TArrivedRecord arrived{aRecord, FRecordClock()};
+    bool schedule = false;
+    {
+        const std::lock_guard lock(FMutex);
+        FPendingRecords.push_back(std::move(arrived));
+        schedule = TakeFlushTurn();
+    }
+    if (schedule) {
+        ScheduleFlush();
+    }
+}
+
 void TWindowHost::Progress(const TRunnerProgress& aProgress) {
     bool schedule = false;
     {
         const std::lock_guard lock(FMutex);
         FProgress = aProgress;
-        schedule = !std::exchange(FFlushScheduled, true);
+        schedule = TakeFlushTurn();
     }
     if (schedule) {
         ScheduleFlush();
@@ -84,15 +102,20 @@ void TWindowHost::RunningChanged(bool aRunning) {
 
 void TWindowHost::Flush() {
     QStringList lines;
+    std::vector<TArrivedRecord> records;
     std::optional<TRunnerProgress> progress;
     {
         const std::lock_guard lock(FMutex);
         lines.swap(FPending);
+        records.swap(FPendingRecords);
         progress.swap(FProgress);
         FFlushScheduled = false;
     }
     if (!lines.isEmpty()) {
         emit linesArrived(lines);
+    }
+    if (!records.empty()) {
+        emit recordsArrived(records);
     }
     if (progress) {
         emit progressChanged(progress->percent, Displayable(progress->text));

@@ -100,7 +100,8 @@ TEST_F(PackageTest, NameAndVersionComeFromTheProject) {
         {"Package", {"snmpwex"}},
         {"Version", {SNMPWEX_VERSION_TEXT}},
         // Computed from the binaries, plus Net-SNMP, which is only loaded at run time.
-        {"Depends", {"libc6", "libstdc++6", "libqt6core6", "libqt6widgets6", "libsnmp40"}},
+        {"Depends",
+         {"libc6", "libstdc++6", "libqt6core6", "libqt6widgets6", "libqt6charts6", "libsnmp40"}},
         {"Section", {"net"}},
     };
     for (const Field& f : fields) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,8 +29,10 @@
 #include <gtest/gtest.h>
 
 #include "app/window/FileField.h"
+#include "app/window/InterfaceTable.h"
 #include "app/window/LogPane.h"
 #include "app/window/TestController.h"
+#include "app/window/TrafficChart.h"
 #include "framework/PlatformPaths.h"
 #include "tests/app/RunnerTestSupport.h"
 #include "tests/app/ScanTestSupport.h"
@@ -450,6 +453,57 @@ TEST_F(WindowAgentTest, ScanProgressReachesTheStatusBarUntilTheScanEnds) {
         return std::regex_match(aLine, progressLine);
     })) << status;
     EXPECT_FALSE(w.window().ProgressBar()->isVisible());
+}
+
+// Rows of a scan before stay in the table until the next scan starts, which begins it afresh.
+TEST_F(WindowAgentTest, AScanOfTheAgentReplacesTheRowsOfTheScanBefore) {
+    ShownWindow w(Device(kScanInterfaces));
+    test::FeedRecords(w, {TResultRecord(TRecordKind::rkRow)
+                              .Text("table", "interfaces")
+                              .Number("index", "77")
+                              .Text("name", "left over")});
+    const TInterfaceTableModel& table = w.window().Interfaces();
+    ASSERT_EQ(table.rowCount(), 1);
+    ASSERT_TRUE(w.RunTest());
+    EXPECT_TRUE(w.dialogs().errors.empty());
+    for (int row = 0; row < table.rowCount(); ++row) {
+        EXPECT_NE(table.index(row, TInterfaceTableModel::colName).data().toString(), "left over");
+    }
+    // The scan itself ran and wrote its lines.
+    EXPECT_GT(w.MaskedLog().size(), 10u);
+}
+
+// The rounds of a repeating counter read all belong to one chart: a tick does not clear what
+// the rounds before it drew.
+TEST_F(WindowAgentTest, RepeatedCounterReadsKeepAddingToOneChart) {
+    TFormSettings s = Device(2);  // 64-bit Traffic Counter
+    s.counter64Index = 1;
+    ShownWindow w(s);
+    const TFormControls& c = w.controls();
+    test::Click(c.repeat);
+    c.repeatSeconds->setValue(1);
+    test::Click(c.start);
+    ASSERT_TRUE(WaitUntil([&] { return w.TestsFinished() >= 1; }));
+    TResultRecord round(TRecordKind::rkValue);
+    round.Text("series", "traffic")
+        .Number("index", "1")
+        .Number("round", "1000")
+        .Number("in_bps", "123456")
+        .Number("out_bps", "654321");
+    test::FeedRecords(w, {round});
+    ASSERT_TRUE(WaitUntil([&] { return w.TestsFinished() >= 3; }));
+    test::Click(c.repeat);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !w.window().Tests().RepeatTimerArmed() && !w.window().Tests().TestRunning(); },
+        10s));
+    bool kept = false;
+    for (const auto& line : c.traffic->Lines(TTrafficChart::dirIn)) {
+        for (const QPointF& point : line) {
+            kept = kept || std::llround(point.y()) == 123456;
+        }
+    }
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(w.dialogs().errors.empty());
 }
 
 // "Log Raw Packets" has the reads of a test dump their packets into packets.log in the data

@@ -38,6 +38,7 @@
 #include "app/Runner.h"
 #include "app/window/FileField.h"
 #include "app/window/FormSettingsBinding.h"
+#include "app/window/InterfacePickList.h"
 #include "app/window/LogPane.h"
 #include "app/window/RequestGroup.h"
 #include "app/window/RunnerSettingsReader.h"
@@ -329,8 +330,10 @@ TEST(WindowFormTest, TabOrderFollowsTheLayout) {
         {"uptime", c.Request(TRequestKind::rkUptime).button},
         {"counter32", c.Request(TRequestKind::rkCounter32).button},
         {"counter32Index", c.Request(TRequestKind::rkCounter32).index},
+        {"counter32Pick", c.Request(TRequestKind::rkCounter32).pick},
         {"counter64", c.Request(TRequestKind::rkCounter64).button},
         {"counter64Index", c.Request(TRequestKind::rkCounter64).index},
+        {"counter64Pick", c.Request(TRequestKind::rkCounter64).pick},
         {"scanInterfaces", c.Request(TRequestKind::rkScanInterfaces).button},
         {"diagnose", c.Request(TRequestKind::rkDiagnoseV3).button},
         {"customOid", c.Request(TRequestKind::rkCustomOid).button},
@@ -343,6 +346,7 @@ TEST(WindowFormTest, TabOrderFollowsTheLayout) {
         {"scriptFile", c.Request(TRequestKind::rkScript).file->edit()},
         {"multiget", c.Request(TRequestKind::rkMultigetTest).button},
         {"multigetIndex", c.Request(TRequestKind::rkMultigetTest).index},
+        {"multigetPick", c.Request(TRequestKind::rkMultigetTest).pick},
         {"start", c.start},
         {"repeat", c.repeat},
         {"repeatSeconds", c.repeatSeconds},

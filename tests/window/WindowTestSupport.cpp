@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <stdexcept>
+#include <thread>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "app/LocalAddresses.h"
 #include "app/window/LogPane.h"
 #include "app/window/TestController.h"
+#include "app/window/WindowHost.h"
 #include "tests/app/RunnerTestSupport.h"
 
 namespace snmpwex::window {
@@ -159,6 +161,24 @@ std::vector<std::string> ShownWindow::MaskedLog() const {
         lines.push_back(snmpwex::test::MaskTimedLine(line.toStdString()));
     }
     return lines;
+}
+
+void FeedRecords(ShownWindow& aWindow, const std::vector<TResultRecord>& aRecords) {
+    TWindowHost& host = aWindow.window().Host();
+    bool taken = false;
+    const QMetaObject::Connection seen =
+        QObject::connect(&host, &TWindowHost::recordsArrived,
+                         [&](const std::vector<TArrivedRecord>&) { taken = true; });
+    std::thread runner([&] {
+        for (const TResultRecord& record : aRecords) {
+            host.Record(record);
+        }
+    });
+    runner.join();
+    EXPECT_TRUE(WaitUntil([&] { return taken; }));
+    // Whatever a later flush would hand on.
+    host.Flush();
+    QObject::disconnect(seen);
 }
 
 void Click(QAbstractButton* aButton) {

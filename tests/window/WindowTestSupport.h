@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ResultRecord.h"
 #include "app/window/FormStore.h"
 #include "app/window/MainWindow.h"
 #include "app/window/WindowDialogs.h"
@@ -117,6 +118,10 @@ class ShownWindow {
     std::unique_ptr<TMainWindow> FWindow;
     int FFinished = 0;
 };
+
+// Hands the records to the window's runner host from a thread of its own, as the runner does,
+// and returns once the window has taken them all.
+void FeedRecords(ShownWindow& aWindow, const std::vector<TResultRecord>& aRecords);
 
 // Clicks a button with the mouse where a person would: a push button in its middle, a check
 // box or radio button on its mark (a wide one's middle may lie beside its text).

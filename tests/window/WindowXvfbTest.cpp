@@ -1,6 +1,7 @@
 // The real program in a real X server (Xvfb) on a 1366 by 768 screen: it runs an uptime against
 // the agent, pictures its window at its first size with Qt's own grab and ends; the picture
-// must show a drawn window. Also: with no session bus known, the window starts none.
+// must show a drawn window. The window with its traffic chart filled, pictured the same way,
+// must show both lines. Also: with no session bus known, the window starts none.
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -92,6 +93,41 @@ TEST_F(WindowXvfbTest, RealWindowRunsAnUptimeAndPicturesItself) {
     EXPECT_NE(ini.find("ip=127.0.0.1"), std::string::npos) << ini;
     EXPECT_NE(ini.find("port=" + std::to_string(FAgent.port())), std::string::npos);
     EXPECT_NE(ini.find("kind=4"), std::string::npos) << ini;
+}
+
+// Half an hour of rounds drawn: the picture holds long runs of both lines' colours (a chart
+// that drew nothing, or one line only, has none or few of one of them).
+TEST_F(WindowXvfbTest, TheTrafficChartShowsInAndOutLines) {
+    const fs::path picture = SNMPWEX_TRAFFIC_SCREENSHOT_PATH;
+    fs::remove(picture);
+    const test::ProcessResult r = test::runProcess(
+        {"xvfb-run", "-a", "-s", "-screen 0 1366x768x24", SNMPWEX_TRAFFIC_PICTURE_PATH, "127.0.0.1",
+         std::to_string(FAgent.port()), std::string(test::kCommunity), picture.string()},
+        {"QT_QPA_PLATFORM=xcb", "APPDATA=" + FRoot.string()}, 120s);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(picture.string()), "PNG"));
+    EXPECT_EQ(image.height(), 763);
+    // The lines' own colours (antialiasing blends only their edges).
+    const QRgb in = qRgb(0x1f, 0x6f, 0xc5);
+    const QRgb out = qRgb(0xe0, 0x6c, 0x00);
+    int inPixels = 0;
+    int outPixels = 0;
+    int inColumns = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        bool inHere = false;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb pixel = image.pixel(x, y) | 0xff000000u;
+            inPixels += pixel == in ? 1 : 0;
+            outPixels += pixel == out ? 1 : 0;
+            inHere = inHere || pixel == in;
+        }
+        inColumns += inHere ? 1 : 0;
+    }
+    EXPECT_GE(inPixels, 500) << "in line";
+    EXPECT_GE(outPixels, 500) << "out line";
+    // The in line runs across most of the chart's width, not a stub at one end.
+    EXPECT_GE(inColumns, image.width() / 3);
 }
 
 // Without DBUS_SESSION_BUS_ADDRESS and without a user bus, D-Bus would start a bus of its own
