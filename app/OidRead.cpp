@@ -36,7 +36,7 @@ bool ReadFailed(const TQorCheckResultMessage& aMessage) {
 }
 
 // The error number of a failed read (the record's value), 0 when no record says.
-std::int64_t FailureCode(const TQorCheckResultMessage& aMessage) {
+std::int64_t ErrorNumber(const TQorCheckResultMessage& aMessage) {
     const auto it = std::find_if(aMessage.FData.begin(), aMessage.FData.end(), IsFailure);
     return it == aMessage.FData.end() ? 0 : it->ValueI;
 }
@@ -130,7 +130,7 @@ std::string ReadOid(TRunner& aRunner, const TReadHooks& aHooks, const std::strin
     if (ReadFailed(*message)) {
         aRunner.NoteFailedRead(FailureCode(*message));
         aRunner.Host().Record(
-            FailedReadRecord(aOid, FailureCode(*message), MessageDisplayText(message->FMsg)));
+            FailedReadRecord(aOid, ErrorNumber(*message), MessageDisplayText(message->FMsg)));
         // The record holds the error number, not a value: whatever "Read As:" asks for, the
         // failure is shown as the failure it is.
         return MessageDisplayText(message->FMsg);
