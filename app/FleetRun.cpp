@@ -176,11 +176,16 @@ TResultRecord DeviceRecord(const TDeviceResult& aResult) {
     record.Text("device", aResult.label);
     record.Text("status", std::string(DeviceStatusText(aResult.status)));
     record.Number("elapsed_ms", std::to_string(std::llround(aResult.elapsedMs)));
+    // Every device's record has the same keys, so that a CSV table of devices has one header.
     if (!aResult.values.empty()) {
         record.Text("value", aResult.values.front());
+    } else {
+        record.Null("value");
     }
     if (!aResult.engineId.empty()) {
         record.Text("engine_id", aResult.engineId);
+    } else {
+        record.Null("engine_id");
     }
     return record;
 }

@@ -64,7 +64,7 @@ struct TDeviceResult {
 };
 
 // The device's row: kind rkRow, fields device, status, elapsed_ms, value (the first value
-// read, when there is one) and engine_id (when known).
+// read; null when there is none) and engine_id (null when not known).
 TResultRecord DeviceRecord(const TDeviceResult& aResult);
 
 // SNMPv3 tests of one credential set at once, at most: each holds one library copy of its set

@@ -22,6 +22,7 @@
 #include "app/Runner.h"
 #include "app/SecurityChoices.h"
 #include "app/VersionChoices.h"
+#include "app/cli/CliFleet.h"
 #include "app/cli/CliHost.h"
 #include "app/cli/CliMibDirectories.h"
 #include "app/cli/CliOptions.h"
@@ -346,7 +347,8 @@ TEST(CliOptions, UsageErrorsExitWithTwoAndSayWhy) {
         {{"--host", "h", "--bulk=", "walk", "1"}, "--bulk must be a number"},
         {{"--host", "h", "--bulk=many", "walk", "1"}, "--bulk must be a number"},
         {{"--host", "h", "--bulk", "10", "walk", "1"}, "unknown request '10'"},
-        {{"--host", "h", "--format", "xml", "uptime"}, "--format must be text, json or csv"},
+        {{"--host", "h", "--format", "xml", "uptime"},
+         "--format must be text, json, csv or openmetrics (with --hosts)"},
         {{"--host", "h", "--format", "json", "--quiet", "uptime"}, "--quiet"},
         {{"--host", "h", "--mib-dir", "", "get", "sysName.0"}, "--mib-dir needs a folder"},
         {{"--host", "h", "-w", "10", "uptime"}, "--warning needs --plugin"},
@@ -957,7 +959,11 @@ TEST(CliOptions, HostsOptionsRefuseWhatDoesNotGoTogether) {
         {{"--host", "192.0.2.1", "--shard", "1/2", "uptime"}, "", "--shard needs --hosts"},
         {{"--host", "192.0.2.1", "--format", "openmetrics", "uptime"},
          "",
-         "--format needs --hosts"},
+         "--format openmetrics needs --hosts"},
+        {{"--hosts", "l", "--format", "json", "--summary", "uptime"},
+         "192.0.2.1\n",
+         "--summary and --format json exclude each other"},
+        {{"--hosts", "l", "--quiet", "uptime"}, "192.0.2.1\n", "--quiet does not go with --hosts"},
         {{"--hosts", "l", "--parallel", "0", "uptime"}, "192.0.2.1\n", "--parallel must be"},
         {{"--hosts", "l", "--parallel", "1001", "uptime"}, "192.0.2.1\n", "--parallel must be"},
         {{"--hosts", "l", "--parallel", "x", "uptime"}, "192.0.2.1\n", "--parallel must be"},
@@ -1110,6 +1116,51 @@ TEST(CliOptions, TheCommandLinesUserKeepsItsSourcesInAList) {
                              "variable SNMPWEX_AUTH_PASS_U is empty"),
               std::string::npos)
         << empty.err;
+}
+
+// With --hosts, JSON and CSV carry one record per device: the device's own row, never the
+// records of its test, and every device under one CSV header even when the first one had no
+// value.
+TEST(CliFleetOutput, JsonAndCsvWriteOneRecordPerDevice) {
+    const auto result = [](std::string aLabel, TDeviceStatus aStatus,
+                           std::vector<std::string> aValues) {
+        TDeviceResult r;
+        r.label = std::move(aLabel);
+        r.status = aStatus;
+        r.elapsedMs = 12;
+        r.values = std::move(aValues);
+        r.records.push_back(TResultRecord(TRecordKind::rkValue).Text("oid", "1.3.6.1.2.1.1.3.0"));
+        r.records.push_back(DeviceRecord(r));
+        return r;
+    };
+    const TDeviceResult devices[] = {
+        result("192.0.2.9", TDeviceStatus::dsTimeout, {}),
+        result("192.0.2.1:1161", TDeviceStatus::dsAnswered, {"862345"}),
+    };
+    for (const auto kind : {TCliCommand::TFleetOutput::foJson, TCliCommand::TFleetOutput::foCsv}) {
+        TCliCommand command;
+        command.fleetOutput = kind;
+        std::ostringstream out;
+        std::ostringstream err;
+        TFleetOutput output(command, out, err);
+        for (const TDeviceResult& device : devices) {
+            output.DeviceDone(device);
+        }
+        output.Finish(20);
+        if (kind == TCliCommand::TFleetOutput::foJson) {
+            EXPECT_EQ(out.str(),
+                      "{\"device\":\"192.0.2.9\",\"status\":\"timeout\",\"elapsed_ms\":12,"
+                      "\"value\":null,\"engine_id\":null}\n"
+                      "{\"device\":\"192.0.2.1:1161\",\"status\":\"answered\",\"elapsed_ms\":12,"
+                      "\"value\":\"862345\",\"engine_id\":null}\n");
+        } else {
+            EXPECT_EQ(out.str(),
+                      "device,status,elapsed_ms,value,engine_id\r\n"
+                      "192.0.2.9,timeout,12,,\r\n"
+                      "192.0.2.1:1161,answered,12,862345,\r\n");
+        }
+        EXPECT_EQ(err.str(), "");
+    }
 }
 
 }  // namespace

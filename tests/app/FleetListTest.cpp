@@ -335,8 +335,10 @@ TEST(FleetReport, SummaryRecordAndTotalsOfDevices) {
     EXPECT_EQ(record.Find("engine_id")->text, "80AB");
     const TResultRecord silentRecord = DeviceRecord(silent);
     EXPECT_EQ(silentRecord.Find("status")->text, "timeout");
-    EXPECT_EQ(silentRecord.Find("value"), nullptr);
-    EXPECT_EQ(silentRecord.Find("engine_id"), nullptr);
+    ASSERT_NE(silentRecord.Find("value"), nullptr);
+    EXPECT_TRUE(silentRecord.Find("value")->isNull);
+    ASSERT_NE(silentRecord.Find("engine_id"), nullptr);
+    EXPECT_TRUE(silentRecord.Find("engine_id")->isNull);
 
     TFleetTally tally;
     // In the order the devices ended, not the list's.

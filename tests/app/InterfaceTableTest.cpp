@@ -36,7 +36,13 @@ std::string Compact(const TResultRecord& aRecord) {
 
 class RecordsHost : public test::RecordingHost {
   public:
-    void Record(const TResultRecord& aRecord) override { records.push_back(Compact(aRecord)); }
+    // The interface table's rows only, as the scan itself writes them.
+    void Record(const TResultRecord& aRecord) override {
+        const TRecordValue* table = aRecord.Find("table");
+        if (table != nullptr && table->text == "interfaces") {
+            records.push_back(Compact(test::WithoutCommonFields(aRecord)));
+        }
+    }
     std::vector<std::string> records;
 };
 

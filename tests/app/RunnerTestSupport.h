@@ -16,6 +16,19 @@
 
 namespace snmpwex::test {
 
+// The record without the fields every record of a test carries (record, time, device,
+// request), for comparing what a request kind itself puts in.
+inline TResultRecord WithoutCommonFields(const TResultRecord& aRecord) {
+    TResultRecord own(aRecord.kind);
+    for (const auto& field : aRecord.fields) {
+        if (field.first != "record" && field.first != "time" && field.first != "device" &&
+            field.first != "request") {
+            own.fields.push_back(field);
+        }
+    }
+    return own;
+}
+
 // Lines as "T: text" (timed, prefix masked), "P: text" (plain), "E: title|text" (error dialog,
 // in the order shown); errors also as "title|text".
 class RecordingHost : public IRunnerHost {

@@ -132,7 +132,12 @@ TEST(TrafficRateMeter, LineShowsTheRecord) {
 
 class RecordsHost : public test::RecordingHost {
   public:
-    void Record(const TResultRecord& aRecord) override { records.push_back(aRecord); }
+    // The rate records only, as the counter read itself writes them.
+    void Record(const TResultRecord& aRecord) override {
+        if (aRecord.Find("series") != nullptr) {
+            records.push_back(test::WithoutCommonFields(aRecord));
+        }
+    }
     std::vector<TResultRecord> records;
 };
 
