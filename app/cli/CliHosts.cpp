@@ -15,21 +15,11 @@ namespace {
 
 constexpr long long kMaxShards = 1000000;
 
-bool ParseCount(const QString& aText, long long aMin, long long aMax, long long& aValue) {
-    bool ok = false;
-    const qlonglong value = aText.trimmed().toLongLong(&ok);
-    if (!ok || value < aMin || value > aMax) {
-        return false;
-    }
-    aValue = value;
-    return true;
-}
-
 // "K/N" with 1 <= K <= N.
 bool ParseShard(const QString& aText, long long& aIndex, long long& aCount) {
     const QStringList parts = aText.split('/');
-    return parts.size() == 2 && ParseCount(parts[1], 1, kMaxShards, aCount) &&
-           ParseCount(parts[0], 1, aCount, aIndex);
+    return parts.size() == 2 && ParseInteger(parts[1], 1, kMaxShards, aCount) &&
+           ParseInteger(parts[0], 1, aCount, aIndex);
 }
 
 // Where the pass phrases of the list's users come from, read once per user and kind.
@@ -123,7 +113,7 @@ TUsageError ParseRunOptions(const QCommandLineParser& aParser, const TCliOptionS
     }
     long long number = 0;
     if (aParser.isSet(o.parallel)) {
-        if (!ParseCount(aParser.value(o.parallel), 1, kMaxFleetParallel, number)) {
+        if (!ParseInteger(aParser.value(o.parallel), 1, kMaxFleetParallel, number)) {
             return "--parallel must be a number from 1 to " + std::to_string(kMaxFleetParallel) +
                    ": '" + aParser.value(o.parallel).toStdString() + "'";
         }

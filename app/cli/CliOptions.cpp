@@ -36,17 +36,6 @@ struct TParsedLine {
     bool IsSet(const QCommandLineOption& aOption) const { return parser.isSet(aOption); }
 };
 
-// An integer option value, with the option's limits.
-bool ParseInteger(const QString& aText, long long aMin, long long aMax, long long& aValue) {
-    bool ok = false;
-    const qlonglong value = aText.trimmed().toLongLong(&ok);
-    if (!ok || value < aMin || value > aMax) {
-        return false;
-    }
-    aValue = value;
-    return true;
-}
-
 TCliParseResult Usage(const std::string& aMessage) {
     TCliParseResult result;
     result.exitCode = kExitUsage;
@@ -497,6 +486,16 @@ TCliParseResult ParseCommandLineSteps(const QStringList& aArguments, const TSecr
 }
 
 }  // namespace
+
+bool ParseInteger(const QString& aText, long long aMin, long long aMax, long long& aValue) {
+    bool ok = false;
+    const qlonglong value = aText.trimmed().toLongLong(&ok);
+    if (!ok || value < aMin || value > aMax) {
+        return false;
+    }
+    aValue = value;
+    return true;
+}
 
 QStringList CliOptionNames() {
     return TCliOptionSet().Names();

@@ -95,6 +95,10 @@ using TUsageError = std::optional<std::string>;
 // aArguments includes the program name as its first entry.
 TCliParseResult ParseCommandLine(const QStringList& aArguments, const TSecretInput& aSecrets);
 
+// An integer option value within the option's limits (blanks around it allowed); false for
+// anything else.
+bool ParseInteger(const QString& aText, long long aMin, long long aMax, long long& aValue);
+
 // Every option name of the command line with its dashes ("--host", "-h", ...).
 QStringList CliOptionNames();
 
