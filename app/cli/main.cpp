@@ -111,8 +111,9 @@ std::string* OidArgument(snmpwex::cli::TCliCommand& aCommand) {
     }
 }
 
-// A name in the request's OID argument becomes its numeric OID, for the command and for every
-// device of a list. False, after the usage error on standard error, for a name no MIB file has.
+// Checks a name in the request's OID argument and puts its numeric OID in place for every
+// device of a list (the runner of a single run resolves it itself and logs what it became).
+// False, after the usage error on standard error, for a name no MIB file has.
 bool ResolveOidArgument(snmpwex::cli::TCliCommand& aCommand, snmpwex::TMibNames& aNames) {
     using namespace snmpwex;
     std::string* oid = OidArgument(aCommand);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +190,53 @@ TEST_F(CliProcessTest, MibNamesAsOids) {
             EXPECT_EQ(r.out, "") << shown;
         }
     }
+}
+
+// A device list takes a name as the OID of every device, and --format gives one record per
+// device: the agent's device, and a port where nothing answers.
+TEST_F(CliProcessTest, ListsTakeNamesAndGiveOneRecordPerDevice) {
+    const std::filesystem::path list = data_ / "devices.txt";
+    std::ofstream(list) << "127.0.0.1:" << agent_->port() << "\n127.0.0.1:9\n";
+    const std::vector<std::string> base{SNMPWEX_CLI_PATH,
+                                        "--hosts",
+                                        list.string(),
+                                        "--version",
+                                        "2c",
+                                        "--community",
+                                        std::string(test::kCommunity),
+                                        "--timeout",
+                                        "1"};
+    const auto run = [&](std::vector<std::string> aArgs) {
+        std::vector<std::string> argv = base;
+        argv.insert(argv.end(), aArgs.begin(), aArgs.end());
+        return Run(argv);
+    };
+    const std::string sysName(test::kSysName);
+    const std::string answered = "{\"device\":\"127.0.0.1:" + std::to_string(agent_->port()) +
+                                 "\",\"status\":\"answered\",\"elapsed_ms\":";
+
+    const ProcessResult json = run({"--format", "json", "get", "sysName.0"});
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_NE(json.out.find(answered), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(",\"value\":\"" + sysName + "\",\"engine_id\":null}\n"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("{\"device\":\"127.0.0.1:9\",\"status\":\"timeout\""),
+              std::string::npos)
+        << json.out;
+    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 2) << json.out;
+
+    const ProcessResult csv = run({"--format", "csv", "--check", "get", "SNMPv2-MIB::sysName.0"});
+    EXPECT_EQ(csv.exitCode, 3) << csv.err;
+    EXPECT_EQ(csv.out.rfind("device,status,elapsed_ms,value,engine_id\r\n", 0), 0u) << csv.out;
+    EXPECT_NE(csv.out.find(",answered,"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("," + sysName + ",\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("127.0.0.1:9,timeout,"), std::string::npos) << csv.out;
+
+    const ProcessResult unknown = run({"--summary", "get", "sysNmae.0"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_NE(unknown.err.find("unknown OID name 'sysNmae.0'"), std::string::npos) << unknown.err;
 }
 
 // A vendor's MIB folder given with --mib-dir (or MIBDIRS) names OIDs below its module.
