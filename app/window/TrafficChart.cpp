@@ -211,8 +211,10 @@ class TRateLines : public QGraphicsItem {
     QRectF FBounds;
 };
 
-TTrafficChart::TTrafficChart(QWidget* aParent) : QChartView(aParent) {
-    FChart = new QChart();
+// The view is made with its chart: a view made without one makes a chart of its own, which a
+// later setChart() would leave behind undeleted.
+TTrafficChart::TTrafficChart(QWidget* aParent) : QChartView(new QChart(), aParent) {
+    FChart = chart();
     FChart->setAnimationOptions(QChart::NoAnimation);
     FChart->legend()->setAlignment(Qt::AlignBottom);
     FChart->setMargins(QMargins(4, 4, 4, 4));
@@ -232,7 +234,6 @@ TTrafficChart::TTrafficChart(QWidget* aParent) : QChartView(aParent) {
         entry->attachAxis(FRate);
         FLegend[direction] = entry;
     }
-    setChart(FChart);
     for (const TDirection direction : {dirIn, dirOut}) {
         FDrawn[direction] = new TRateLines(*this, direction);
     }
