@@ -40,6 +40,9 @@ class IRunnerHost {
     // A result as data, beside the log lines that show it; hosts that only show the log
     // ignore it.
     virtual void Record(const TResultRecord& aRecord) { (void)aRecord; }
+    // False for a host that does nothing with records: the runner then builds none (a walk
+    // would otherwise build and time-stamp one per variable for nothing).
+    virtual bool WantsRecords() const { return true; }
 };
 
 // Time source of the log lines; tests replace it to get fixed prefixes.

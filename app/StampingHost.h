@@ -25,7 +25,11 @@ class TStampingHost : public IRunnerHost {
     void FlushOutput() override { FInner.FlushOutput(); }
     void RunningChanged(bool aRunning) override { FInner.RunningChanged(aRunning); }
     // A field the record has itself is not stamped again.
+    bool WantsRecords() const override { return FInner.WantsRecords(); }
     void Record(const TResultRecord& aRecord) override {
+        if (!FInner.WantsRecords()) {
+            return;
+        }
         TResultRecord stamped = FStamp(aRecord.kind);
         std::erase_if(stamped.fields,
                       [&](const auto& aField) { return aRecord.Find(aField.first) != nullptr; });

@@ -109,7 +109,9 @@ void Walk(TRunner& aRunner, const std::string& aRoot) {
             line += " [" + TSNMPObject::SnmpDatatypeToString(current.type) + "]";
         }
         aRunner.info(line);
-        aRunner.Host().Record(ValueRecord(current.oid, current.type, current.value));
+        if (aRunner.Host().WantsRecords()) {
+            aRunner.Host().Record(ValueRecord(current.oid, current.type, current.value));
+        }
         previous = current.oid;
         // Stop pressed while the line was shown: the next variable, or the request for it,
         // would only be thrown away.

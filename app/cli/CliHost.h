@@ -45,6 +45,8 @@ class TCliHost : public IRunnerHost {
     void ProcessEvents() override;
     void FlushOutput() override;
     void Record(const TResultRecord& aRecord) override;
+    // The text log is made of the lines alone.
+    bool WantsRecords() const override { return FOutput != TCliOutput::coText; }
 
     // Text by default. aCsvKind: which records make the CSV table (values, or a scan's rows).
     void SetOutput(TCliOutput aOutput, TRecordKind aCsvKind = TRecordKind::rkValue);

@@ -656,6 +656,8 @@ TEST(CliHost, RecordsInEveryOutputForm) {
             host.SetOidNamer([](const std::string& aOid) {
                 return aOid == "1.3.6.9" ? std::string() : "NAME-OF-" + aOid;
             });
+            // The text log asks the runner for no records; every other output is made of them.
+            EXPECT_EQ(host.WantsRecords(), c.output != TCliOutput::coText);
             host.AppendTimedLine("log");
             host.Record(value);
             host.Record(failed);
