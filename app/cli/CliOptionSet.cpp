@@ -45,7 +45,9 @@ constexpr const char* kDescriptionAfterRequests =
     "walk, interface scan, multiget test or diagnosis); 2 usage error; 3 only with\n"
     "--check: the test ran to its end but a read in it failed (time-out,\n"
     "authentication failure, missing object, error status, a diagnosis whose verdict\n"
-    "is not \"all settings work\"; an unknown host in a single read counts too).";
+    "is not \"all settings work\"; an unknown host in a single read counts too; with\n"
+    "--hosts: a device failed). With --plugin: 0 OK, 1 WARNING, 2 CRITICAL,\n"
+    "3 UNKNOWN (usage errors too).";
 
 // "  walk OID          list every variable below OID ...", one line per request kind.
 std::string RequestList() {
